@@ -1,0 +1,55 @@
+# Front door of the CFR117 configurator. `make run` and `make test` set up everything they need.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+BUILD_TYPE ?= RelWithDebInfo
+CTEST_JOBS ?= 2
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
+
+.PHONY: all deps build run test test-main test-asan check-format format bench screenshots clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/bin/cfr117 $(ARGS)
+
+# Warnings as errors, the whole suite, the whole suite again under ASan + UBSan, and the format.
+test: deps
+	$(MAKE) --no-print-directory test-main
+	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory check-format
+
+test-main: build
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCFR117_SANITIZE=ON -DCFR117_BENCH=OFF
+	cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(CTEST_JOBS)
+
+check-format: deps
+	bash scripts/check-format.sh
+
+format: deps
+	git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+		| xargs clang-format -i
+
+bench: build
+	bash scripts/run-bench.sh $(BUILD)
+
+screenshots: build
+	rm -rf $(BUILD)/screenshots
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/cfr117-screenshots $(BUILD)/screenshots
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

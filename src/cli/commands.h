@@ -1,0 +1,23 @@
+#pragma once
+// Sub-commands of cfr117-cli. Each returns the process exit code:
+// 0 success, 1 the work found a problem (compile error, inconsistency, invalid file), 2 usage error.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cfr::cli {
+
+using Arguments = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;   // shown by --help
+    const char* summary; // one line
+    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& Commands();
+
+} // namespace cfr::cli

@@ -1,0 +1,50 @@
+// cfr117-cli: the configurator's work without windows, for scripts and integrators.
+
+#include "app/version.h"
+#include "commands.h"
+
+#include <iostream>
+
+namespace cfr::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {};
+    return commands;
+}
+
+} // namespace cfr::cli
+
+namespace {
+
+void Print_Help(std::ostream& out) {
+    out << "Usage: cfr117-cli COMMAND [ARGUMENTS]\n"
+           "       cfr117-cli --help | --version\n\n"
+           "Commands:\n";
+    for (const auto& command : cfr::cli::Commands())
+        out << "  " << command.usage << "\n      " << command.summary << "\n";
+    out << "\nExit codes: 0 success, 1 the files or banks have a problem, 2 usage error.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const cfr::cli::Arguments args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Print_Help(std::cerr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        Print_Help(std::cout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << cfr::SW_Code_Text << ' ' << cfr::SW_Version << '\n';
+        return 0;
+    }
+    for (const auto& command : cfr::cli::Commands())
+        if (args[0] == command.name)
+            return command.run(cfr::cli::Arguments(args.begin() + 1, args.end()), std::cout, std::cerr);
+    std::cerr << "cfr117-cli: unknown command '" << args[0] << "'\n";
+    Print_Help(std::cerr);
+    return 2;
+}

@@ -1,0 +1,145 @@
+#include "app/file_util.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cfr {
+namespace {
+
+std::string System_Error(int code) {
+    return std::strerror(code);
+}
+
+std::filesystem::path Temp_Path(const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    return tmp;
+}
+
+// Writes and flushes NAME.tmp; returns the errno of the first failure, or 0.
+int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return code;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return code;
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(tmp.c_str());
+        return code;
+    }
+    return 0;
+}
+
+void Sync_Folder(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes) {
+    const Multi_Save_Result result = Write_Files_Atomic({{path, bytes}});
+    return {result.ok, result.error};
+}
+
+Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files) {
+    Multi_Save_Result result;
+    std::vector<std::filesystem::path> written;
+    for (const File_Content& file : files) {
+        const std::filesystem::path tmp = Temp_Path(file.path);
+        const int code = Write_Temp(tmp, file.bytes);
+        if (code != 0) {
+            for (const auto& done : written) ::unlink(done.c_str());
+            result.ok = false;
+            result.failed_path = file.path;
+            result.error = System_Error(code);
+            return result;
+        }
+        written.push_back(tmp);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(written[i].c_str(), files[i].path.c_str()) != 0) {
+            const int code = errno;
+            for (std::size_t k = i; k < written.size(); ++k) ::unlink(written[k].c_str());
+            result.ok = false;
+            result.failed_path = files[i].path;
+            result.error = System_Error(code);
+            return result;
+        }
+    }
+    if (!files.empty()) Sync_Folder(files.front().path);
+    return result;
+}
+
+std::optional<std::string> Read_File(const std::filesystem::path& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = System_Error(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        if (error) *error = System_Error(EISDIR);
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = System_Error(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool File_Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool Directory_Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::string Join_Path(std::string_view folder, std::string_view name) {
+    std::string result(folder);
+    result += '/';
+    result += name;
+    return result;
+}
+
+} // namespace cfr

@@ -1,0 +1,42 @@
+#pragma once
+// Whole-file reading and atomic writing. A save never leaves a half-written file behind:
+// the bytes go to NAME.tmp in the same folder, are flushed to disk, and only then replace NAME.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cfr {
+
+struct Save_Result {
+    bool ok = true;
+    std::string error; // the system's reason when ok is false
+};
+
+Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Several files replaced together: every NAME.tmp is written and flushed first, and the renames
+// happen only when all of them succeeded. On failure no target file is touched.
+struct File_Content {
+    std::filesystem::path path;
+    std::string_view bytes;
+};
+struct Multi_Save_Result {
+    bool ok = true;
+    std::filesystem::path failed_path; // the file that could not be written
+    std::string error;
+};
+Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files);
+
+// Whole file as bytes; empty optional when it cannot be opened or read (error says why).
+std::optional<std::string> Read_File(const std::filesystem::path& path, std::string* error = nullptr);
+
+bool File_Exists(const std::filesystem::path& path);
+bool Directory_Exists(const std::filesystem::path& path);
+
+// Joins a folder and a name with the platform's separator.
+std::string Join_Path(std::string_view folder, std::string_view name);
+
+} // namespace cfr

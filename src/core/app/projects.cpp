@@ -1,0 +1,105 @@
+#include "app/projects.h"
+
+#include "app/file_util.h"
+
+#include <filesystem>
+
+namespace cfr {
+namespace {
+
+constexpr int Text_Name_Not_Valid = 105;
+constexpr int Text_Name_Exists = 106;
+constexpr int Text_Name_Empty = 107;
+
+// A name that would reach outside PROJECTS (a separator, "." or "..") cannot be a folder name there.
+bool Name_Escapes_Projects(const std::string& name) {
+    return name == "." || name == ".." || name.find('/') != std::string::npos ||
+           name.find('\\') != std::string::npos || name.find('\0') != std::string::npos;
+}
+
+char Lower_Ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Same_Ignoring_Ascii_Case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower_Ascii(a[i]) != Lower_Ascii(b[i])) return false;
+    return true;
+}
+
+} // namespace
+
+int Create_New_Project(Shared_State& state, const std::string& name) {
+    if (name.empty()) return Text_Name_Empty;
+    if (Name_Escapes_Projects(name)) return Text_Name_Not_Valid;
+    const std::string folder = Join_Path(state.Projects_Dir, name);
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec)) return Text_Name_Exists;
+    // One level only: the projects folder itself must already be there.
+    if (!std::filesystem::create_directory(folder, ec) || ec) return Text_Name_Not_Valid;
+    std::filesystem::create_directories(Join_Path(folder, "bin"), ec);
+    state.Active_Project_Name = name;
+    state.Active_Project_Dir = folder;
+    Set_Files(state);
+    return 0;
+}
+
+std::vector<std::string> Load_Existing_Configuration(const std::string& projects_dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(projects_dir, ec);
+    if (ec) return names;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (Same_Ignoring_Ascii_Case(names[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Open_Configuration_Folder_Name(const Shared_State& state) {
+    const std::string prefix = state.Projects_Dir + "/";
+    if (state.Active_Project_Dir.size() > prefix.size() && state.Active_Project_Dir.starts_with(prefix))
+        return state.Active_Project_Dir.substr(prefix.size());
+    return {};
+}
+
+Open_Conf_Selection Preselect_Open_Conf(const std::vector<std::string>& names, const Shared_State& state) {
+    const int found = Search_Open_Conf(names, Open_Configuration_Folder_Name(state));
+    if (found >= 0) return {found, names[static_cast<std::size_t>(found)]};
+    if (!names.empty()) return {0, names.front()};
+    return {};
+}
+
+void Open_Project_Named(Shared_State& state, const std::string& name) {
+    state.Active_Project_Name = name;
+    state.Active_Project_Dir = name.empty() ? std::string() : Join_Path(state.Projects_Dir, name);
+    // A name kept from an earlier showing whose folder has gone since opens nothing.
+    if (!state.Active_Project_Dir.empty() && !Directory_Exists(state.Active_Project_Dir))
+        state.Active_Project_Dir.clear();
+    Set_Files(state);
+}
+
+void Reopen_Remembered_Project(Shared_State& state) {
+    state.Active_Project_Dir.clear();
+    if (!state.Active_Project_Name.empty() && !Name_Escapes_Projects(state.Active_Project_Name) &&
+        Directory_Exists(Join_Path(state.Projects_Dir, state.Active_Project_Name)))
+        state.Active_Project_Dir = Join_Path(state.Projects_Dir, state.Active_Project_Name);
+}
+
+bool Check_Open_Project(Shared_State& state) {
+    if (state.Active_Project_Dir.empty()) return false;
+    if (Directory_Exists(state.Active_Project_Dir)) return true;
+    state.Active_Project_Dir.clear();
+    Set_Files(state);
+    return false;
+}
+
+} // namespace cfr

@@ -1,0 +1,32 @@
+#pragma once
+// Text helpers shared by every reader and writer. Texts are UTF-8 std::string throughout the core.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cfr {
+
+// Drops leading and trailing characters up to U+0020 (blanks and control characters).
+std::string Trim(std::string_view text);
+
+// Optional sign and decimal digits only, within the signed 32-bit range; anything else is empty.
+// No blanks are skipped: callers that accept blanks trim first.
+std::optional<std::int32_t> Parse_Int(std::string_view text);
+std::int32_t To_Int(std::string_view text, std::int32_t fallback);
+
+// Letters a to z made upper case; every other byte unchanged.
+std::string Upper_Ascii(std::string_view text);
+
+// UTF-8 to UTF-16 code units. A byte that does not start a valid sequence becomes U+FFFD.
+std::u16string To_Utf16(std::string_view utf8);
+std::string To_Utf8(std::u16string_view utf16);
+
+// Fills the "%d" placeholders of a message template in order.
+std::string Format_Text(std::string_view pattern, std::initializer_list<long long> values);
+
+bool Starts_With(std::string_view text, std::string_view prefix);
+
+} // namespace cfr

@@ -1,0 +1,25 @@
+#pragma once
+// The built-in English texts of the text table, one table per block of windows.
+// Every index not listed holds a single blank.
+
+#include <span>
+
+namespace cfr {
+
+struct Default_Text {
+    int index;
+    const char* text;
+};
+
+// 0-399: main window, configuration dialogs, software options.
+std::span<const Default_Text> Default_Texts_App();
+// 400-1199: communication parameters window, its panels and validation messages.
+std::span<const Default_Text> Default_Texts_Params();
+// 1200-1299: update dialog.
+std::span<const Default_Text> Default_Texts_Update();
+// 1300-1499: rule-table messages and the OPC UA variable list.
+std::span<const Default_Text> Default_Texts_Tables();
+// 2800-2999: MQTT topic tables and topic templates.
+std::span<const Default_Text> Default_Texts_Mqtt();
+
+} // namespace cfr

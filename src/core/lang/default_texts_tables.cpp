@@ -1,0 +1,54 @@
+// Built-in English texts shared by the rule tables and of the OPC UA variable list.
+
+#include "lang/default_texts.h"
+
+namespace cfr {
+namespace {
+
+// One row per text: index, default English text (leading and trailing blanks are part of the text).
+constexpr Default_Text texts[] = {
+    {1300, "Row Already used. Do you want to overwrite the values?"},
+    {1301, "Error in the Copy values!!! Copy a valid row before Paste it"},
+    {1302, "Error!!! Copy a valid row before Paste it"},
+    {1303, "Error!!! The file cannot be saved: "},
+    {1304, "Error!!! The file cannot be loaded: "},
+    {1400, "Definition of OPC UA Server Variables"},
+    {1401, "Definition of OPC UA Server Variables"},
+    {1402, "OK"},
+    {1403, "Cancel"},
+    {1404, "Delete Row"},
+    {1405, "Insert Row"},
+    {1406, "Copy Row"},
+    {1407, "Paste Row"},
+    {1408, "Confirm and save the List of OPC UA Variables"},
+    {1409, "Exit without save the List of OPC UA Variables"},
+    {1410, "Delete the selected Row in the table"},
+    {1411, "Insert a Row in the Table"},
+    {1412, "Copy all Fields of the Selected Row"},
+    {1413, "Paste the Copied Fields in the Selected Row"},
+    {1414, "N"},
+    {1415, "Enable"},
+    {1416, "Type"},
+    {1417, "Position"},
+    {1418, "Length"},
+    {1419, "Name"},
+    {1420, "Mnemonic"},
+    {1427, "Error row %d!! Position Must be Between 0 and %d"},
+    {1428, "Are you sure to delete the Row number %d"},
+    {1429, "R/W"},
+    {1430, "Row %d has no Type: the rows below it will not be saved. Save anyway?"},
+    {1431, "Export..."},
+    {1432, "Export the List of OPC UA Variables to a CSV file"},
+    {1433, "Import..."},
+    {1434, "Import the List of OPC UA Variables from a CSV file"},
+    {1435, "The file holds more than 250 variables: only the first 250 are shown, the others will be dropped "
+           "when the list is saved."},
+};
+
+} // namespace
+
+std::span<const Default_Text> Default_Texts_Tables() {
+    return texts;
+}
+
+} // namespace cfr

@@ -1,0 +1,324 @@
+#include "app/TFTessaroeFirmWare.h"
+
+#include "app/TFNew_Project.h"
+#include "app/TFOpenConf.h"
+#include "app/file_util.h"
+#include "app/projects.h"
+#include "app/settings.h"
+#include "lang/text_table.h"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
+#include "params/TFParGen.h"
+#include "tables/TFMQTT_Set_Topic.h"
+#include "tables/TFOPC_UA_Server_Access.h"
+#include "tables/TFTopicTemplate.h"
+#include "update/TFBoot.h"
+#include "widgets/style.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QStyle>
+#include <filesystem>
+
+namespace cfr::gui {
+namespace {
+
+constexpr int Client_Width = 694;
+constexpr int CreateBin_Top = 288;
+
+QLabel* Make_Label(QWidget* parent, const char* name, int left, int top, const QFont& font,
+                   bool grey = true) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->setFont(font);
+    if (grey) label->setStyleSheet(QStringLiteral("color: grey"));
+    return label;
+}
+
+QFont Bold(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_) : QWidget(nullptr), context(context_) {
+    context.main_window = this;
+    Shared_State& state = context.state;
+    setObjectName(QStringLiteral("TFTessaroeFirmWare"));
+
+    // 1. The text table starts empty; Load_Language fills it below.
+    state.Text_Table.clear();
+
+    // 2. Layout of every control.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Window_Colour);
+    setPalette(palette);
+    const QFont font = Window_Font();
+    setFont(font);
+    QFont code_font = font;
+    code_font.setPointSize(24);
+
+    L_SW_Code = Make_Label(this, "L_SW_Code", 16, 8, code_font);
+    L_SW_Desc = Make_Label(this, "L_SW_Desc", 16, 42, Bold(font));
+    L_Begin = Make_Label(this, "L_Begin", 16, 84, Bold(font));
+    auto* Shape2 = new QFrame(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setStyleSheet(
+        QStringLiteral("QFrame#Shape2 { border: 1px solid silver; background: transparent; }"));
+    L_Name_Conf = Make_Label(this, "L_Name_Conf", 87, 75, font);
+    L_Name_Conf_L2 = Make_Label(this, "L_Name_Conf_L2", 87, 88, font);
+
+    const auto make_button = [this](const char* name, int left, int top, int width, int height,
+                                    QStyle::StandardPixmap icon) {
+        auto* button = new Picture_Button(this, QString::fromLatin1(name));
+        button->setGeometry(left, top, width, height);
+        button->setIcon(style()->standardIcon(icon));
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+        return button;
+    };
+    Btn_Info = make_button("Btn_Info", 516, 8, 50, 50, QStyle::SP_MessageBoxInformation);
+    Btn_Opz = make_button("Btn_Opz", 574, 8, 50, 50, QStyle::SP_FileDialogDetailedView);
+    Btn_Close = make_button("Btn_Close", 632, 8, 50, 50, QStyle::SP_DialogCloseButton);
+    for (Picture_Button* button : {Btn_Info, Btn_Opz, Btn_Close}) button->setIconSize(QSize(32, 32));
+
+    LL_Update = new QLabel(this);
+    LL_Update->setObjectName(QStringLiteral("LL_Update"));
+    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this, &TFTessaroeFirmWare::LL_UpdateLinkClick);
+
+    const int step_tops[5] = {128, 172, 216, 260, 304};
+    for (int i = 0; i < 5; ++i)
+        L_Step[i] =
+            Make_Label(this, ("L_Step_" + std::to_string(i + 1)).c_str(), 16, step_tops[i], Bold(font));
+
+    Btn_New = make_button("Btn_New", 80, 112, 170, 36, QStyle::SP_FileDialogNewFolder);
+    Btn_Open = make_button("Btn_Open", 258, 112, 170, 36, QStyle::SP_DirOpenIcon);
+    Btn_Prm_Gen = make_button("Btn_Prm_Gen", 80, 156, 170, 36, QStyle::SP_ComputerIcon);
+    Btn_OPC_UA_Server_Access =
+        make_button("Btn_OPC_UA_Server_Access", 80, 200, 170, 36, QStyle::SP_FileDialogListView);
+    Btn_MQTT_Set_Topic =
+        make_button("Btn_MQTT_Set_Topic", 80, 244, 170, 36, QStyle::SP_FileDialogContentsView);
+    Btn_CreateBin = make_button("Btn_CreateBin", 80, CreateBin_Top, 170, 36, QStyle::SP_ArrowUp);
+    for (Picture_Button* step :
+         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic, Btn_CreateBin})
+        step->Set_Left_Aligned(true);
+
+    L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
+    L_Kelvor->setText(QStringLiteral("www.kelvor.example"));
+    L_Kelvor->adjustSize();
+    L_Kelvor->setCursor(Qt::PointingHandCursor);
+    L_Kelvor->installEventFilter(this);
+
+    auto* Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(10, CreateBin_Top + 51, 674, 1);
+    Shape1->setStyleSheet(QStringLiteral("background-color: silver"));
+    setFixedSize(Client_Width, CreateBin_Top + 152);
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(60000);
+    connect(Timer_Update, &QTimer::timeout, this, &TFTessaroeFirmWare::Timer_UpdateTimer);
+
+    // 3. Folders beside the program; a folder that cannot be created is ignored.
+    Set_Program_Folders(state);
+    for (const std::string* folder : {&state.Master_Dir, &state.Projects_Dir, &state.Language_Dir}) {
+        std::error_code ec;
+        std::filesystem::create_directory(*folder, ec);
+    }
+
+    // 4. - 6.
+    state.Active_Project_Name.clear();
+    state.Update_Read_Back = true;
+    Read_Settings(state);
+    Update_Timer_State();
+
+    // 7. Titles.
+    state.Main_Title = Main_Title_Text;
+    state.SW_Code = SW_Code_Text;
+    state.SW_Description = SW_Description_Text;
+    setWindowTitle(Q(state.Main_Title));
+    L_SW_Code->setText(Q(state.SW_Code));
+    L_SW_Code->adjustSize();
+    L_SW_Desc->setText(Q(state.SW_Description));
+    L_SW_Desc->adjustSize();
+
+    // 8. - 12.
+    Load_Language(state);
+    Reopen_Remembered_Project(state);
+    Set_Lang();
+    Set_Files(state);
+    state.Row_Clipboard.clear();
+}
+
+TFTessaroeFirmWare::~TFTessaroeFirmWare() {
+    context.main_window = nullptr;
+}
+
+void TFTessaroeFirmWare::Create_Dialogs() {
+    Dialogs& d = context.dialogs;
+    d.FNew_Project = new TFNew_Project(context, this);
+    d.FOpenConf = new TFOpenConf(context, this);
+    d.FAbout = new TFAbout(context, this);
+    d.FSoftOptions = new TFSoftOptions(context, this);
+    d.FParGen = new TFParGen(context, this);
+    d.FOPC_UA_Server_Access = new TFOPC_UA_Server_Access(context, this);
+    d.FBoot = new TFBoot(context, this);
+    d.FMQTT_Set_Topic = new TFMQTT_Set_Topic(context, this);
+    d.FTopicTemplate = new TFTopicTemplate(context, this);
+}
+
+void TFTessaroeFirmWare::Set_Lang() {
+    L_Begin->setText(Q(T(0)));
+    L_Begin->adjustSize();
+    for (int i = 0; i < 5; ++i) {
+        L_Step[i]->setText(Q(T(1 + i)));
+        L_Step[i]->adjustSize();
+    }
+    Btn_Info->setToolTip(Q(T(12)));
+    Btn_Opz->setToolTip(Q(T(13)));
+    Btn_Close->setToolTip(Q(T(14)));
+    Btn_New->setText(Q(T(15)));
+    Btn_Open->setText(Q(T(16)));
+    Btn_CreateBin->setText(Q(T(17)));
+    Btn_Prm_Gen->setText(Q(T(20)));
+    Btn_OPC_UA_Server_Access->setText(Q(T(21)));
+    Btn_New->setToolTip(Q(T(22)));
+    Btn_Open->setToolTip(Q(T(23)));
+    Btn_Prm_Gen->setToolTip(Q(T(24)));
+    Btn_OPC_UA_Server_Access->setToolTip(Q(T(25)));
+    Btn_CreateBin->setToolTip(Q(T(26)));
+    Btn_MQTT_Set_Topic->setText(Q(T(53)));
+    Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
+    Set_Configuration_Labels();
+}
+
+void TFTessaroeFirmWare::Set_Configuration_Labels() {
+    const Shared_State& state = context.state;
+    if (!state.Active_Project_Dir.empty()) {
+        L_Name_Conf->setText(Q(T(11)));
+        L_Name_Conf_L2->setText(Q(state.Active_Project_Name));
+    } else {
+        L_Name_Conf->setText(Q(T(9)));
+        L_Name_Conf_L2->setText(Q(T(10)));
+    }
+    L_Name_Conf->adjustSize();
+    L_Name_Conf_L2->adjustSize();
+}
+
+void TFTessaroeFirmWare::Change_Language() {
+    const Dialogs& d = context.dialogs;
+    Set_Lang();
+    if (d.FNew_Project) d.FNew_Project->Set_Lang();
+    if (d.FOpenConf) d.FOpenConf->Set_Lang();
+    if (d.FSoftOptions) d.FSoftOptions->Set_Lang();
+    if (d.FBoot) d.FBoot->Set_Lang();
+    if (d.FParGen) d.FParGen->Set_Lang();
+    if (d.FOPC_UA_Server_Access) d.FOPC_UA_Server_Access->Set_Lang();
+    if (d.FMQTT_Set_Topic) d.FMQTT_Set_Topic->Set_Lang();
+    if (d.FTopicTemplate) d.FTopicTemplate->Set_Lang();
+}
+
+void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
+    const Dialogs& d = context.dialogs;
+    if (Sender == Btn_New) return Create_New_Project();
+    if (Sender == Btn_Open) return Open_Project();
+    if (Sender == Btn_Close) {
+        close();
+        return;
+    }
+    if (Sender == Btn_Info) {
+        d.FAbout->exec();
+        return;
+    }
+    if (Sender == Btn_Opz) {
+        if (d.FSoftOptions->exec() == QDialog::Accepted) {
+            Save_Setting();
+            Update_Timer_State();
+        }
+        return;
+    }
+    // The remaining steps need an open configuration whose folder is still there.
+    if (!Check_Open_Project(context.state)) {
+        Set_Configuration_Labels();
+        context.messages.Error(T(18));
+        return;
+    }
+    if (Sender == Btn_Prm_Gen)
+        d.FParGen->exec();
+    else if (Sender == Btn_OPC_UA_Server_Access)
+        d.FOPC_UA_Server_Access->exec();
+    else if (Sender == Btn_MQTT_Set_Topic)
+        d.FMQTT_Set_Topic->exec();
+    else if (Sender == Btn_CreateBin)
+        Update_Device();
+}
+
+void TFTessaroeFirmWare::Create_New_Project() {
+    if (context.dialogs.FNew_Project->exec() == QDialog::Accepted) Set_Configuration_Labels();
+}
+
+void TFTessaroeFirmWare::Open_Project() {
+    TFOpenConf* dialog = context.dialogs.FOpenConf;
+    if (dialog->exec() != QDialog::Accepted) return;
+    Open_Project_Named(context.state, dialog->Name_Conf);
+    Set_Configuration_Labels();
+}
+
+void TFTessaroeFirmWare::Update_Device() {
+    context.dialogs.FBoot->exec();
+}
+
+void TFTessaroeFirmWare::Save_Setting() {
+    const Save_Result result = cfr::Save_Setting(context.state);
+    if (!result.ok) context.messages.Error(T(27) + Settings_File(context.state) + " (" + result.error + ")");
+}
+
+void TFTessaroeFirmWare::Update_Timer_State() {
+    if (context.state.Enable_Internet && context.state.Enable_Update)
+        Timer_Update->start();
+    else
+        Timer_Update->stop();
+}
+
+void TFTessaroeFirmWare::Timer_UpdateTimer() {
+    // The version check itself comes with the software options; until then the notice stays hidden.
+    Timer_Update->stop();
+    LL_Update->hide();
+    Timer_Update->setInterval(7200000);
+    Timer_Update->start();
+}
+
+void TFTessaroeFirmWare::LL_UpdateLinkClick(const QString& Link) {
+    context.urls.Open_Url(S(Link));
+}
+
+void TFTessaroeFirmWare::L_KelvorClick() {
+    context.urls.Open_Url(context.update_server + "/HOME/default.asp?frompg=CFR117");
+}
+
+bool TFTessaroeFirmWare::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == L_Kelvor && event->type() == QEvent::MouseButtonRelease) {
+        L_KelvorClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {
+    // Closing always ends the program; a settings file that cannot be written is reported first.
+    Save_Setting();
+    event->accept();
+}
+
+} // namespace cfr::gui

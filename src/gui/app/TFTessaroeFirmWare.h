@@ -1,0 +1,67 @@
+#pragma once
+// The main window: the numbered steps of the configuration workflow and the owner of the
+// process-wide start-up, language switch and settings save.
+
+#include "app/gui_context.h"
+#include "widgets/bands.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace cfr::gui {
+
+class TFTessaroeFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFTessaroeFirmWare(Gui_Context& context);
+    ~TFTessaroeFirmWare() override;
+
+    // Program start, step 3: every dialog once, in this order, after the main window is complete.
+    void Create_Dialogs();
+
+    void Set_Lang();
+    void Change_Language();
+    void Btn_Click(QObject* Sender);
+    void Create_New_Project();
+    void Open_Project();
+    void Update_Device();
+    void Save_Setting();
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick(const QString& Link);
+    void L_KelvorClick();
+    // Enables Timer_Update exactly when both internet options are on.
+    void Update_Timer_State();
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* L_Begin;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    QLabel* L_Step[5];
+    QLabel* LL_Update;
+    QLabel* L_Kelvor;
+    Picture_Button* Btn_Info;
+    Picture_Button* Btn_Opz;
+    Picture_Button* Btn_Close;
+    Picture_Button* Btn_New;
+    Picture_Button* Btn_Open;
+    Picture_Button* Btn_Prm_Gen;
+    Picture_Button* Btn_OPC_UA_Server_Access;
+    Picture_Button* Btn_MQTT_Set_Topic;
+    Picture_Button* Btn_CreateBin;
+    QTimer* Timer_Update;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Set_Configuration_Labels();
+    const std::string& T(int index) const { return context.state.Text(index); }
+
+    Gui_Context& context;
+};
+
+} // namespace cfr::gui

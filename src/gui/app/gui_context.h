@@ -1,0 +1,47 @@
+#pragma once
+// What every window of the configurator shares: the process-wide values, the message boxes and
+// the other ways out of the program, and the windows themselves (created once at start).
+
+#include "app/ports.h"
+#include "app/shared_state.h"
+
+#include <string>
+
+namespace cfr::gui {
+
+class TFTessaroeFirmWare;
+class TFNew_Project;
+class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
+class TFParGen;
+class TFOPC_UA_Server_Access;
+class TFBoot;
+class TFMQTT_Set_Topic;
+class TFTopicTemplate;
+
+struct Dialogs {
+    TFNew_Project* FNew_Project = nullptr;
+    TFOpenConf* FOpenConf = nullptr;
+    TFAbout* FAbout = nullptr;
+    TFSoftOptions* FSoftOptions = nullptr;
+    TFParGen* FParGen = nullptr;
+    TFOPC_UA_Server_Access* FOPC_UA_Server_Access = nullptr;
+    TFBoot* FBoot = nullptr;
+    TFMQTT_Set_Topic* FMQTT_Set_Topic = nullptr;
+    TFTopicTemplate* FTopicTemplate = nullptr;
+};
+
+// The maker's web server; `cfr117 --update-server URL` replaces it.
+inline constexpr const char* Default_Update_Server = "http://www.kelvor.example";
+
+struct Gui_Context {
+    Shared_State& state;
+    Message_Box& messages;
+    Url_Opener& urls;
+    std::string update_server = Default_Update_Server;
+    TFTessaroeFirmWare* main_window = nullptr;
+    Dialogs dialogs;
+};
+
+} // namespace cfr::gui

@@ -1,0 +1,34 @@
+#include "widgets/base_dialog.h"
+
+#include "widgets/style.h"
+
+#include <QResizeEvent>
+
+namespace cfr::gui {
+
+Base_Dialog::Base_Dialog(Gui_Context& context_, QWidget* parent, const QString& class_name, int client_width,
+                         int client_height, bool fixed_size)
+    : QDialog(parent), context(context_) {
+    setObjectName(class_name);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Window_Colour);
+    setPalette(palette);
+    setFont(Window_Font());
+    if (fixed_size)
+        setFixedSize(client_width, client_height);
+    else
+        resize(client_width, client_height);
+    P_Title = new Title_Band(this, Q(context.state.SW_Code));
+    P_Title->setGeometry(0, 0, client_width, 69);
+}
+
+void Base_Dialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    P_Title->setGeometry(0, 0, width(), 69);
+}
+
+} // namespace cfr::gui

@@ -1,0 +1,43 @@
+#include "widgets/qt_ports.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace cfr::gui {
+namespace {
+
+QWidget* Message_Parent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+QString Caption() {
+    return QApplication::applicationDisplayName();
+}
+
+} // namespace
+
+void Qt_Message_Box::Error(const std::string& text) {
+    QMessageBox::critical(Message_Parent(), Caption(), QString::fromStdString(text));
+}
+
+void Qt_Message_Box::Warning(const std::string& text) {
+    QMessageBox::warning(Message_Parent(), Caption(), QString::fromStdString(text));
+}
+
+bool Qt_Message_Box::Question(const std::string& text) {
+    return QMessageBox::question(Message_Parent(), Caption(), QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void Qt_Message_Box::Information(const std::string& text) {
+    QMessageBox::information(Message_Parent(), Caption(), QString::fromStdString(text));
+}
+
+void Qt_Url_Opener::Open_Url(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+} // namespace cfr::gui

@@ -1,0 +1,102 @@
+#include "app/file_util.h"
+#include "app/projects.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace cfr {
+namespace {
+
+class Projects_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.Program_Dir = dir.str();
+        Set_Program_Folders(state);
+        std::filesystem::create_directories(state.Projects_Dir);
+    }
+    test::Temp_Dir dir;
+    Shared_State state;
+};
+
+TEST_F(Projects_Test, New_Configuration_Gets_Its_Folders_And_Becomes_Open) {
+    ASSERT_EQ(Create_New_Project(state, " Plant A "), 0);
+    const std::string folder = state.Projects_Dir + "/ Plant A ";
+    EXPECT_EQ(state.Active_Project_Name, " Plant A ");
+    EXPECT_EQ(state.Active_Project_Dir, folder);
+    EXPECT_EQ(state.ParGen_File, folder + "/ParGen.xml");
+    EXPECT_EQ(state.OPC_UA_Server_File, folder + "/OPC_UA_Server.xml");
+    EXPECT_EQ(state.MQTT_Set_Topic_File, folder + "/MQTT_Set_Topic.xml");
+    EXPECT_TRUE(Directory_Exists(folder + "/bin"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/bin"));
+}
+
+TEST_F(Projects_Test, Name_Rules) {
+    ASSERT_EQ(Create_New_Project(state, "Existing"), 0);
+    const struct {
+        std::string name;
+        int error;
+    } cases[] = {
+        {"", 107},           {"Existing", 106}, {".", 105},    {"..", 105},
+        {"../outside", 105}, {"a/b", 105},      {"a\\b", 105}, {std::string(300, 'x'), 105},
+    };
+    for (const auto& c : cases) {
+        state.Active_Project_Dir = "unchanged";
+        EXPECT_EQ(Create_New_Project(state, c.name), c.error) << c.name;
+        EXPECT_EQ(state.Active_Project_Dir, "unchanged") << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "outside"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(state.Projects_Dir) / "a"));
+}
+
+TEST_F(Projects_Test, Open_Dialog_Lists_Folders_Only_And_Preselects_Ignoring_Case) {
+    for (const char* name : {"Alpha", "beta", "Gamma"})
+        std::filesystem::create_directory(state.Projects_Dir + "/" + name);
+    test::Write_Text(state.Projects_Dir + "/file.txt", "x");
+    std::vector<std::string> names = Load_Existing_Configuration(state.Projects_Dir);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Alpha", "Gamma", "beta"}));
+
+    EXPECT_EQ(Search_Open_Conf(names, "GAMMA"), Search_Open_Conf(names, "Gamma"));
+    EXPECT_EQ(Search_Open_Conf(names, "delta"), -1);
+
+    state.Active_Project_Dir = state.Projects_Dir + "/BETA";
+    const Open_Conf_Selection selected = Preselect_Open_Conf(names, state);
+    EXPECT_EQ(selected.name, "beta");
+    state.Active_Project_Dir.clear();
+    EXPECT_EQ(Preselect_Open_Conf(names, state).row, 0);
+    EXPECT_EQ(Preselect_Open_Conf({}, state).row, -1);
+}
+
+TEST_F(Projects_Test, Opening_And_Losing_The_Folder) {
+    std::filesystem::create_directory(state.Projects_Dir + "/Plant");
+    Open_Project_Named(state, "Plant");
+    EXPECT_EQ(state.Active_Project_Dir, state.Projects_Dir + "/Plant");
+    EXPECT_TRUE(Check_Open_Project(state));
+
+    std::filesystem::remove(state.Projects_Dir + "/Plant");
+    EXPECT_FALSE(Check_Open_Project(state));
+    EXPECT_EQ(state.Active_Project_Dir, "");
+    EXPECT_EQ(state.Active_Project_Name, "Plant"); // remembered for the settings file
+
+    Open_Project_Named(state, "");
+    EXPECT_EQ(state.Active_Project_Dir, "");
+    Open_Project_Named(state, "Gone");
+    EXPECT_EQ(state.Active_Project_Dir, "");
+}
+
+TEST_F(Projects_Test, Remembered_Configuration_Reopens_Only_When_Its_Folder_Exists) {
+    std::filesystem::create_directory(state.Projects_Dir + "/Plant");
+    state.Active_Project_Name = "Plant";
+    Reopen_Remembered_Project(state);
+    EXPECT_EQ(state.Active_Project_Dir, state.Projects_Dir + "/Plant");
+    for (const char* name : {"Deleted", "", "..", "../PROJECTS"}) {
+        state.Active_Project_Name = name;
+        Reopen_Remembered_Project(state);
+        EXPECT_EQ(state.Active_Project_Dir, "") << name;
+        EXPECT_EQ(state.Active_Project_Name, name);
+    }
+}
+
+} // namespace
+} // namespace cfr

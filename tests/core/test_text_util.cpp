@@ -1,0 +1,59 @@
+#include "app/text_util.h"
+
+#include <gtest/gtest.h>
+
+namespace cfr {
+namespace {
+
+TEST(Parse_Int, Accepts_Only_Sign_And_Digits_In_32_Bits) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"-0", 0},
+        {"+5", 5},
+        {"-1", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", {}},
+        {"99999999999", {}},
+        {"", {}},
+        {" 7", {}},
+        {"7 ", {}},
+        {"-", {}},
+        {"+", {}},
+        {"1e3", {}},
+        {"0x10", {}},
+        {"٣", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parse_Int(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Trim, Drops_Blanks_And_Control_Characters_Only_At_The_Ends) {
+    EXPECT_EQ(Trim(" \t\r\n a b \x01\x1f"), "a b");
+    EXPECT_EQ(Trim("\xC3\xA9 "), "\xC3\xA9");
+    EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(Utf16, Round_Trip_And_Invalid_Bytes) {
+    const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // A é € 😀
+    const std::u16string units = To_Utf16(text);
+    ASSERT_EQ(units.size(), 5u); // the emoji takes two code units
+    EXPECT_EQ(units[1], u'\u00E9');
+    EXPECT_EQ(units[2], u'\u20AC');
+    EXPECT_EQ(To_Utf8(units), text);
+    EXPECT_EQ(To_Utf16("\xFF"
+                       "a\xC3"),
+              (std::u16string{0xFFFD, u'a', 0xFFFD}));
+    EXPECT_EQ(To_Utf16("\xC0\x80"), (std::u16string{0xFFFD, 0xFFFD})); // overlong form refused
+}
+
+TEST(Format_Text, Fills_Placeholders_In_Order) {
+    EXPECT_EQ(Format_Text("Error row %d!! Position Must be Between 0 and %d", {3, 2000}),
+              "Error row 3!! Position Must be Between 0 and 2000");
+}
+
+} // namespace
+} // namespace cfr

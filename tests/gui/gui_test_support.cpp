@@ -1,0 +1,59 @@
+#include "gui_test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace cfr::test {
+
+bool Fake_Message_Box::Question(const std::string& text) {
+    shown.push_back({"question", text});
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+Test_Configurator::Test_Configurator(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, content] : files) Write_File(name, content);
+    state.Program_Dir = Program_Dir();
+    main_window = std::make_unique<gui::TFTessaroeFirmWare>(context);
+    main_window->Create_Dialogs();
+}
+
+Test_Configurator::~Test_Configurator() {
+    main_window.reset();
+}
+
+void Test_Configurator::Write_File(const std::string& relative, const std::string& content) const {
+    const QString path = dir.filePath(QString::fromStdString(relative));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(content.data(), static_cast<qint64>(content.size()));
+}
+
+void When_Modal(std::function<void(QWidget*)> action, int timeout_ms) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeout_ms] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action(modal);
+        } else if (clock->elapsed() > timeout_ms) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start();
+}
+
+} // namespace cfr::test

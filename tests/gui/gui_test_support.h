@@ -1,0 +1,62 @@
+#pragma once
+// GUI test helpers: a configurator started in a temporary program folder with a fake message box
+// and URL opener, and a way to act on the next modal dialog.
+
+#include "app/TFTessaroeFirmWare.h"
+#include "app/gui_context.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cfr::test {
+
+struct Shown_Message {
+    std::string kind; // "error", "warning", "question", "information"
+    std::string text;
+};
+
+class Fake_Message_Box : public Message_Box {
+public:
+    void Error(const std::string& text) override { shown.push_back({"error", text}); }
+    void Warning(const std::string& text) override { shown.push_back({"warning", text}); }
+    void Information(const std::string& text) override { shown.push_back({"information", text}); }
+    bool Question(const std::string& text) override;
+    std::vector<Shown_Message> shown;
+    std::deque<bool> answers; // answers to the next questions; No when empty
+};
+
+class Fake_Url_Opener : public Url_Opener {
+public:
+    void Open_Url(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+// A whole configurator (main window and every dialog) over a temporary program folder.
+class Test_Configurator {
+public:
+    // Files to place in the program folder before start (name relative to the folder, content).
+    explicit Test_Configurator(const std::vector<std::pair<std::string, std::string>>& files = {});
+    ~Test_Configurator();
+
+    std::string Program_Dir() const { return dir.path().toStdString(); }
+    void Write_File(const std::string& relative, const std::string& content) const;
+
+    Shared_State state;
+    Fake_Message_Box messages;
+    Fake_Url_Opener urls;
+    gui::Gui_Context context{state, messages, urls, gui::Default_Update_Server, nullptr, {}};
+    std::unique_ptr<gui::TFTessaroeFirmWare> main_window;
+
+private:
+    QTemporaryDir dir;
+};
+
+// Runs `action` on the next modal dialog once it is shown (polls the event loop).
+void When_Modal(std::function<void(QWidget*)> action, int timeout_ms = 5000);
+
+} // namespace cfr::test
