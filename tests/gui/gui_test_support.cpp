@@ -1,9 +1,11 @@
 #include "gui_test_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace cfr::test {
@@ -16,7 +18,7 @@ bool Fake_Message_Box::Question(const std::string& text) {
     return answer;
 }
 
-Test_Configurator::Test_Configurator(const std::vector<std::pair<std::string, std::string>>& files) {
+Test_Configurator::Test_Configurator(const Files& files) {
     for (const auto& [name, content] : files) Write_File(name, content);
     state.Program_Dir = Program_Dir();
     main_window = std::make_unique<gui::TFTessaroeFirmWare>(context);
@@ -47,6 +49,15 @@ void When_Modal(std::function<void(QWidget*)> action, int timeout_ms) {
             timer->deleteLater();
             delete clock;
             action(modal);
+            // An action that failed half-way must not leave the test waiting on an open dialog.
+            QPointer<QWidget> still_open(modal);
+            QTimer::singleShot(3000, [still_open] {
+                if (still_open && still_open->isVisible() &&
+                    QApplication::activeModalWidget() == still_open) {
+                    qWarning("When_Modal: closing a dialog the test left open");
+                    if (auto* dialog = qobject_cast<QDialog*>(still_open.data())) dialog->reject();
+                }
+            });
         } else if (clock->elapsed() > timeout_ms) {
             timer->stop();
             timer->deleteLater();

@@ -36,11 +36,13 @@ public:
     std::vector<std::string> opened;
 };
 
+// Files to place in the program folder before start (name relative to the folder, content).
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 // A whole configurator (main window and every dialog) over a temporary program folder.
 class Test_Configurator {
 public:
-    // Files to place in the program folder before start (name relative to the folder, content).
-    explicit Test_Configurator(const std::vector<std::pair<std::string, std::string>>& files = {});
+    explicit Test_Configurator(const Files& files = {});
     ~Test_Configurator();
 
     std::string Program_Dir() const { return dir.path().toStdString(); }
