@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
 
-.PHONY: all deps build run test test-main test-asan check-format format bench screenshots clean
+.PHONY: all deps build run test test-main test-asan check-format format bench screenshots fuzz clean
 
 all: build
 
@@ -47,9 +47,14 @@ format: deps
 bench: build
 	bash scripts/run-bench.sh $(BUILD)
 
+# Every reader under libFuzzer for FUZZ_SECONDS each (30 by default): make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh
+
 screenshots: build
 	rm -rf $(BUILD)/screenshots
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/cfr117-screenshots $(BUILD)/screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

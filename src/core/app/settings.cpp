@@ -45,9 +45,16 @@ std::string Settings_File(const Shared_State& state) {
 
 void Read_Settings(Shared_State& state) {
     Apply_Defaults(state);
-    pugi::xml_document document;
     // Not well-formed or unreadable: the program must still start, so it is treated as missing.
-    if (Load_Xml_File(Settings_File(state), document).status != Xml_Load_Status::Ok) return;
+    if (!File_Exists(Settings_File(state))) return;
+    if (const std::optional<std::string> bytes = Read_File(Settings_File(state)))
+        Read_Settings_Text(*bytes, state);
+}
+
+void Read_Settings_Text(std::string_view bytes, Shared_State& state) {
+    Apply_Defaults(state);
+    pugi::xml_document document;
+    if (Load_Xml_Text(bytes, document).status != Xml_Load_Status::Ok) return;
     const pugi::xml_node root = Settings_Root(document);
     if (!root) return;
     if (auto name = Element_Text(root.child("lastproj"), "projectname")) state.Active_Project_Name = *name;

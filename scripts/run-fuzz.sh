@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time.
+# A crash or a broken invariant fails the run and leaves the reproducer in build-fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-30}
+build=${FUZZ_BUILD:-build-fuzz}
+
+CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCFR117_WERROR=ON \
+    -DCFR117_GUI=OFF -DCFR117_TESTS=OFF -DCFR117_BENCH=OFF -DCFR117_FUZZ=ON -DCFR117_SANITIZE=ON >/dev/null
+cmake --build "$build"
+
+mkdir -p "$build/crashes" "$build/corpus"
+status=0
+for target in "$build"/bin/fuzz_*; do
+    name=$(basename "$target")
+    seeds="tests/fuzz/corpus/${name#fuzz_}"
+    work="$build/corpus/$name"
+    mkdir -p "$work"
+    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+          -artifact_prefix="$build/crashes/$name-")
+    [ -f "tests/fuzz/fuzz.dict" ] && args+=(-dict=tests/fuzz/fuzz.dict)
+    corpora=("$work")
+    [ -d "$seeds" ] && corpora+=("$seeds")
+    echo "== $name for ${seconds}s"
+    if ! ASAN_OPTIONS=detect_leaks=1 "$target" "${args[@]}" "${corpora[@]}" >"$build/$name.log" 2>&1; then
+        echo "FAILED: $name (see $build/$name.log and $build/crashes/)"
+        tail -n 40 "$build/$name.log"
+        status=1
+    fi
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|cov: ' "$build/$name.log" | tail -n 3 || true
+done
+exit $status
