@@ -6,6 +6,7 @@
 #include "widgets/style.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace cfr::gui {
 namespace {
@@ -49,6 +50,8 @@ TFAbout::TFAbout(Gui_Context& context_, QWidget* parent)
     Label4 = Make_Label(this, "Label4", 316, 131, QStringLiteral("www.kelvor.example"));
     Label4->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
     Label4->adjustSize();
+    // An address too long for its place moves left rather than being cut at the window's edge.
+    Label4->move(std::min(316, Client_Width - 4 - Label4->width()), 131);
     for (QLabel* link : {Image2, Label4}) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
