@@ -157,6 +157,8 @@ private slots:
                                         "Here for more Details</a>"));
         QVERIFY(main_window.Timer_Update->isActive());
         QCOMPARE(main_window.Timer_Update->interval(), 7200000);
+        emit main_window.LL_Update->linkActivated(QStringLiteral("http://127.0.0.1/x"));
+        QCOMPARE(configurator->urls.opened, std::vector<std::string>{"http://127.0.0.1/x"});
 
         server.reply = "HTTP/1.0 404 Not Found\r\n\r\n";
         main_window.Timer_UpdateTimer();
