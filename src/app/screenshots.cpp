@@ -7,9 +7,14 @@
 #include "app/gui_context.h"
 #include "app/projects.h"
 #include "app/shared_state.h"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
 #include <iostream>
@@ -32,6 +37,37 @@ class No_Url_Opener : public cfr::Url_Opener {
 public:
     void Open_Url(const std::string&) override {}
 };
+
+// The version service answers that a newer version exists, without any network.
+class Newer_Version_Http : public cfr::Http_Client {
+public:
+    std::string Get(const std::string&, const std::string&) override { return "VER. 1.002"; }
+};
+
+// Language files for the options dialog, some with a flag of three bands, and a default flag.
+void Write_Language_Folder(const std::string& language_dir) {
+    const auto flag = [&](const std::string& name, std::initializer_list<QColor> bands) {
+        QImage image(48, 48, QImage::Format_RGB32);
+        QPainter painter(&image);
+        int left = 0;
+        for (const QColor& band : bands) {
+            const int width = 48 / static_cast<int>(bands.size());
+            painter.fillRect(left, 0, width, 48, band);
+            left += width;
+        }
+        painter.end();
+        image.save(QString::fromStdString(language_dir + "/" + name + ".bmp"), "BMP");
+    };
+    for (const char* language :
+         {"English", "Deutsch", "Italiano", "Francais", "Espanol", "Nederlands", "Polski"}) {
+        QFile file(QString::fromStdString(language_dir + "/" + language + ".lng"));
+        file.open(QIODevice::WriteOnly);
+        file.write("STR0 = Begin\r\n");
+    }
+    flag("Italiano", {QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)});
+    flag("Francais", {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
+    flag("DefaultFlag", {Qt::lightGray, Qt::white, Qt::lightGray});
+}
 
 struct Shooter {
     QString out_dir;
@@ -83,6 +119,22 @@ int main(int argc, char** argv) {
     main_window.Set_Lang();
     shooter.Save(&main_window, "main_window_configuration_open");
     shooter.Save_Dialog(d.FOpenConf, "open_configuration");
+
+    // Software options with a few languages and flags, the manual version check, the about window.
+    Write_Language_Folder(state.Language_Dir);
+    main_window.HTTP1 = std::make_unique<Newer_Version_Http>();
+    state.Enable_Internet = true;
+    state.Enable_Update = true;
+    cfr::gui::TFSoftOptions* options = d.FSoftOptions;
+    shooter.Save(options, "options_language");
+    options->PC_Options->setCurrentWidget(options->TS_Con_Options);
+    options->Btn_Check_Update->click();
+    shooter.Save(options, "options_connection_newer_version");
+    options->PC_Options->setCurrentWidget(options->TS_Soft_Settings);
+    shooter.Save_Dialog(options, "options_software_settings");
+    shooter.Save_Dialog(d.FAbout, "about");
+    main_window.Timer_UpdateTimer();
+    shooter.Save(&main_window, "main_window_update_notice");
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

@@ -8,6 +8,8 @@
 #include "lang/text_table.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
+#include "options/qt_http_client.h"
+#include "options/soft_options.h"
 #include "params/TFParGen.h"
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/TFOPC_UA_Server_Access.h"
@@ -129,6 +131,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_) : QWidget(nullptr)
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
     Timer_Update->setInterval(60000);
     connect(Timer_Update, &QTimer::timeout, this, &TFTessaroeFirmWare::Timer_UpdateTimer);
+    HTTP1 = std::make_unique<Qt_Http_Client>();
 
     // 3. Folders beside the program; a folder that cannot be created is ignored.
     Set_Program_Folders(state);
@@ -285,16 +288,21 @@ void TFTessaroeFirmWare::Save_Setting() {
 }
 
 void TFTessaroeFirmWare::Update_Timer_State() {
-    if (context.state.Enable_Internet && context.state.Enable_Update)
-        Timer_Update->start();
-    else
+    // A running timer keeps its countdown: confirming the options must not postpone the check.
+    if (!Update_Timer_Enabled(context.state))
         Timer_Update->stop();
+    else if (!Timer_Update->isActive())
+        Timer_Update->start();
 }
 
 void TFTessaroeFirmWare::Timer_UpdateTimer() {
-    // The version check itself comes with the software options; until then the notice stays hidden.
     Timer_Update->stop();
-    LL_Update->hide();
+    if (HTTP1 && Check_Version(*HTTP1, context.update_server)) {
+        LL_Update->setText(Q(Update_Link_Markup(context.update_server, T(19))));
+        LL_Update->show();
+    } else {
+        LL_Update->hide();
+    }
     Timer_Update->setInterval(7200000);
     Timer_Update->start();
 }
@@ -304,7 +312,7 @@ void TFTessaroeFirmWare::LL_UpdateLinkClick(const QString& Link) {
 }
 
 void TFTessaroeFirmWare::L_KelvorClick() {
-    context.urls.Open_Url(context.update_server + "/HOME/default.asp?frompg=CFR117");
+    context.urls.Open_Url(Server_Url(context.update_server, Home_Page_Path));
 }
 
 bool TFTessaroeFirmWare::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 // process-wide start-up, language switch and settings save.
 
 #include "app/gui_context.h"
+#include "options/version_check.h"
 #include "widgets/bands.h"
 
 #include <QLabel>
@@ -52,6 +53,8 @@ public:
     Picture_Button* Btn_MQTT_Set_Topic;
     Picture_Button* Btn_CreateBin;
     QTimer* Timer_Update;
+    // The version check's HTTP client; tests may put another one in its place.
+    std::unique_ptr<Http_Client> HTTP1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
