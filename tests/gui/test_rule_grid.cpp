@@ -297,6 +297,12 @@ private slots:
         QCOMPARE(grid->columnWidth(5), 30);
         QCOMPARE(header_clicks.count(), 2);
         QCOMPARE(header_clicks.at(0).at(0).toInt(), 6);
+        // Nor does a double click on the column's border, which a plain view would size by itself.
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                           QPoint(header->sectionViewportPosition(5) + header->sectionSize(5) - 1, 5));
+        QCOMPARE(grid->columnWidth(5), 30);
+        QCOMPARE(header_clicks.count(), 3);
 
         state.Double_Click_Auto_Size = true;
         Double_Click_Header(6);
