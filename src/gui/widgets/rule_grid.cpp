@@ -1,0 +1,220 @@
+#include "widgets/rule_grid.h"
+
+#include "widgets/rule_grid_delegate.h"
+#include "widgets/rule_grid_model.h"
+#include "widgets/style.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <algorithm>
+
+namespace cfr::gui {
+
+namespace {
+
+constexpr int Row_Height = 20;
+
+} // namespace
+
+Rule_Grid::Rule_Grid(QWidget* parent)
+    : QTableView(parent), grid_model(new Rule_Grid_Model(this)),
+      delegate(new Rule_Grid_Delegate(grid_model, this)) {
+    setModel(grid_model);
+    setItemDelegate(delegate);
+    setFont(Window_Font());
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // No edit on a click of the current cell: its delayed start would open an editor behind a
+    // dialog that a window opens on double click.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(Row_Height);
+    rows->setSectionsClickable(false);
+    rows->setResizeContentsPrecision(-1);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setResizeContentsPrecision(-1); // auto-size looks at every row, not only the visible ones
+    // The view sizes a column on a double click of its border by itself; here that too follows
+    // the auto-size option.
+    disconnect(columns, SIGNAL(sectionHandleDoubleClicked(int)), this, nullptr);
+    connect(columns, &QHeaderView::sectionHandleDoubleClicked, this, &Rule_Grid::Header_Double_Click);
+    connect(columns, &QHeaderView::sectionDoubleClicked, this, &Rule_Grid::Header_Double_Click);
+
+    // The corner shows the header of the row-number column.
+    corner = findChild<QAbstractButton*>();
+    if (corner) corner->installEventFilter(this);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid()) return;
+        const Cell_Pos cell = Rule_Grid_Model::Cell_Of(current);
+        emit Current_Cell_Changed(cell.row, cell.col);
+    });
+    connect(grid_model, &Rule_Grid_Model::Cell_Edited, this, &Rule_Grid::Cell_Edited);
+    delegate->Enter_Jumps = [this] { return options && options->Enable_Jump_Field_Tables; };
+    connect(delegate, &Rule_Grid_Delegate::Enter_Pressed, this, &Rule_Grid::Jump);
+    connect(delegate, &Rule_Grid_Delegate::Picked, this, [this](const QModelIndex& index) {
+        const Cell_Pos cell = Rule_Grid_Model::Cell_Of(index);
+        emit Combo_Picked(cell.row, cell.col, Q(Table().Text(cell.row, cell.col)));
+    });
+}
+
+Rule_Table& Rule_Grid::Table() {
+    return grid_model->Table();
+}
+
+const Rule_Table& Rule_Grid::Table() const {
+    return grid_model->Table();
+}
+
+void Rule_Grid::Set_Table(Rule_Table table) {
+    grid_model->Set_Table(std::move(table));
+    Lay_Out();
+}
+
+void Rule_Grid::Refresh() {
+    if (grid_model->Refresh()) {
+        Lay_Out();
+        return;
+    }
+    Sync_Hidden();
+    if (corner) corner->update();
+}
+
+void Rule_Grid::Refresh_Row(int row) {
+    grid_model->Refresh_Row(row);
+}
+
+void Rule_Grid::Lay_Out() {
+    Apply_Widths();
+    Sync_Hidden();
+    if (corner) corner->update();
+    Cell_Pos first{1, 1};
+    for (int col = 1; col < Table().Col_Count(); ++col) {
+        if (Table().Column(col).shown) {
+            first.col = col;
+            break;
+        }
+    }
+    Set_Current_Cell(first);
+}
+
+void Rule_Grid::Apply_Widths() {
+    const Rule_Table& table = Table();
+    if (table.Col_Count() > 0) verticalHeader()->setFixedWidth(table.Column(0).width);
+    for (int col = 1; col < table.Col_Count(); ++col) setColumnWidth(col - 1, table.Column(col).width);
+}
+
+void Rule_Grid::Sync_Hidden() {
+    const Rule_Table& table = Table();
+    for (int col = 1; col < table.Col_Count(); ++col) {
+        const bool hidden = !table.Column(col).shown;
+        if (isColumnHidden(col - 1) != hidden) setColumnHidden(col - 1, hidden);
+    }
+}
+
+void Rule_Grid::Set_Options(const Shared_State* state) {
+    options = state;
+}
+
+Cell_Pos Rule_Grid::Current_Cell() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? Rule_Grid_Model::Cell_Of(current) : Cell_Pos{1, 1};
+}
+
+void Rule_Grid::Set_Current_Cell(Cell_Pos cell) {
+    const QModelIndex index = Index_Of(cell);
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+QModelIndex Rule_Grid::Index_Of(Cell_Pos cell) const {
+    return grid_model->Index_Of(cell);
+}
+
+void Rule_Grid::Set_Edit_On_Double_Click(int col, bool on) {
+    std::erase(no_double_click_edit, col);
+    if (!on) no_double_click_edit.push_back(col);
+}
+
+bool Rule_Grid::Edits_On_Double_Click(int col) const {
+    return std::find(no_double_click_edit.begin(), no_double_click_edit.end(), col) ==
+           no_double_click_edit.end();
+}
+
+void Rule_Grid::Auto_Size_Column(int col) {
+    if (col >= 1 && col < Table().Col_Count()) resizeColumnToContents(col - 1);
+}
+
+void Rule_Grid::Header_Double_Click(int section) {
+    const int col = section + 1;
+    if (options && Auto_Size_Column_DblClick(Table(), 0, col, options->Double_Click_Auto_Size))
+        Auto_Size_Column(col);
+    emit Header_Double_Clicked(col);
+}
+
+void Rule_Grid::Jump() {
+    if (!options) return;
+    const Jump_Result jump = Jump_Next_Field(Table(), Current_Cell(), 13, options->Enable_Jump_Field_Tables);
+    if (jump.swallowed && !(jump.cell == Current_Cell())) Set_Current_Cell(jump.cell);
+}
+
+void Rule_Grid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && options && options->Enable_Jump_Field_Tables) {
+        // Enter from an editor is handled by the delegate; one that reaches the grid while an
+        // editor is open still keeps what was typed.
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        Jump();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void Rule_Grid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const Cell_Pos cell = Rule_Grid_Model::Cell_Of(index);
+    if (Edits_On_Double_Click(cell.col))
+        QTableView::mouseDoubleClickEvent(event);
+    else
+        event->accept();
+    emit Cell_Double_Clicked(cell.row, cell.col);
+}
+
+bool Rule_Grid::eventFilter(QObject* object, QEvent* event) {
+    if (object == corner && corner && event->type() == QEvent::Paint) {
+        QStylePainter painter(corner);
+        QStyleOptionHeader option;
+        option.initFrom(corner);
+        option.rect = corner->rect();
+        option.text = Q(Table().Text(0, 0));
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Raised;
+        painter.setFont(horizontalHeader()->font());
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
+    return QTableView::eventFilter(object, event);
+}
+
+} // namespace cfr::gui
