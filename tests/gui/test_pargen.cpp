@@ -242,6 +242,32 @@ private slots:
         QCOMPARE(type->currentIndex(), 0);
     }
 
+    void Panels_Are_Numbered_In_Order_And_Stay_Collapsed() {
+        Show();
+        const char* captions[] = {"1. Ethernet Connection",
+                                  "2. OPC UA Server",
+                                  "3. MQTT ",
+                                  "4. Ethernet",
+                                  "5. Wi-Fi",
+                                  "6. TLS (Transport Layer Security)",
+                                  "7. NTP (Network Time Protocol)"};
+        int top = 0;
+        for (std::size_t i = 0; i < window->CP.size(); ++i) {
+            QCOMPARE(window->CP[i]->Caption(), QString::fromLatin1(captions[i]));
+            QVERIFY(!window->CP[i]->Collapsed());
+            QCOMPARE(window->CP[i]->y(), top);
+            top += window->CP[i]->height();
+        }
+        gui::Category_Panel* mqtt = window->CP[2];
+        QTest::mouseClick(mqtt->findChild<QWidget*>("CP_MQTT_Header"), Qt::LeftButton);
+        QVERIFY(mqtt->Collapsed());
+        QCOMPARE(window->CP[3]->y(), mqtt->y() + gui::Category_Panel_Group::Header_Pixels);
+        window->hide();
+        Show();
+        QVERIFY(mqtt->Collapsed());
+        QCOMPARE(window->CP[3]->y(), mqtt->y() + gui::Category_Panel_Group::Header_Pixels);
+    }
+
     void A_Language_Change_Leaves_The_Panel_Headers() {
         configurator->state.Text_Table[474] = "Typ";
         configurator->state.Text_Table[1151] = "Ethernet-Verbindung";

@@ -18,18 +18,66 @@ constexpr int Angle_Per_Notch = 120;
 
 } // namespace
 
+Category_Header::Category_Header(QWidget* parent, const QString& object_name) : QWidget(parent) {
+    setObjectName(object_name);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Category_Header::Set_Caption(const QString& caption_) {
+    caption = caption_;
+    update();
+}
+
+void Category_Header::Set_Collapsed(bool collapse) {
+    collapsed = collapse;
+    update();
+}
+
+void Category_Header::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Header_Colour);
+    painter.setFont(Pixel_Font(15, true));
+    painter.setPen(Caption_Grey);
+    painter.drawText(rect().adjusted(8, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    // The chevron points up while expanded (a click collapses) and down while collapsed.
+    const int cx = width() - 16;
+    const int cy = height() / 2;
+    const int dy = collapsed ? 3 : -3;
+    QPainterPath chevron;
+    chevron.moveTo(cx - 5, cy - dy);
+    chevron.lineTo(cx, cy + dy);
+    chevron.lineTo(cx + 5, cy - dy);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(hovered ? Chevron_Hover_Colour : Caption_Grey, 2));
+    painter.drawPath(chevron);
+}
+
+void Category_Header::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Category_Header::enterEvent(QEnterEvent* event) {
+    hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void Category_Header::leaveEvent(QEvent* event) {
+    hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
 Category_Panel::Category_Panel(QWidget* parent, const QString& object_name, int header_height_)
     : QWidget(parent), header_height(header_height_), full_height(header_height_) {
     setObjectName(object_name);
-    setMouseTracking(true);
+    header = new Category_Header(this, object_name + QStringLiteral("_Header"));
+    header->setGeometry(0, 0, width(), header_height);
+    connect(header, &Category_Header::Clicked, this, [this] { Set_Collapsed(!collapsed); });
     surface = new QWidget(this);
     surface->setObjectName(object_name + QStringLiteral("_Surface"));
     surface->setGeometry(0, header_height, width(), 0);
-}
-
-void Category_Panel::Set_Caption(const QString& caption_) {
-    caption = caption_;
-    update(0, 0, width(), header_height);
 }
 
 void Category_Panel::Set_Full_Height(int height) {
@@ -43,55 +91,14 @@ void Category_Panel::Set_Full_Height(int height) {
 void Category_Panel::Set_Collapsed(bool collapse) {
     if (collapse == collapsed) return;
     collapsed = collapse;
+    header->Set_Collapsed(collapsed);
     surface->setVisible(!collapsed);
-    update(0, 0, width(), header_height);
     emit Height_Changed();
-}
-
-bool Category_Panel::Over_Header(const QPoint& position) const {
-    return position.y() >= 0 && position.y() < header_height;
-}
-
-void Category_Panel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QRect header(0, 0, width(), header_height);
-    painter.fillRect(header, Header_Colour);
-    painter.setFont(Pixel_Font(15, true));
-    painter.setPen(Caption_Grey);
-    painter.drawText(header.adjusted(8, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
-    // The chevron points up while expanded (a click collapses) and down while collapsed.
-    const int cx = width() - 16;
-    const int cy = header_height / 2;
-    const int dy = collapsed ? 3 : -3;
-    QPainterPath chevron;
-    chevron.moveTo(cx - 5, cy - dy);
-    chevron.lineTo(cx, cy + dy);
-    chevron.lineTo(cx + 5, cy - dy);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(hovered ? Chevron_Hover_Colour : Caption_Grey, 2));
-    painter.drawPath(chevron);
-}
-
-void Category_Panel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && Over_Header(event->position().toPoint()))
-        Set_Collapsed(!collapsed);
-    QWidget::mouseReleaseEvent(event);
-}
-
-void Category_Panel::enterEvent(QEnterEvent* event) {
-    hovered = true;
-    update(0, 0, width(), header_height);
-    QWidget::enterEvent(event);
-}
-
-void Category_Panel::leaveEvent(QEvent* event) {
-    hovered = false;
-    update(0, 0, width(), header_height);
-    QWidget::leaveEvent(event);
 }
 
 void Category_Panel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    header->resize(width(), header_height);
     surface->resize(width(), full_height - header_height);
 }
 

@@ -12,14 +12,39 @@ namespace cfr::gui {
 
 class Category_Panel_Group;
 
+// The header of a panel: caption on the left, chevron on the right (red under the pointer); a
+// click collapses or expands the panel.
+class Category_Header : public QWidget {
+    Q_OBJECT
+public:
+    Category_Header(QWidget* parent, const QString& object_name);
+    void Set_Caption(const QString& caption);
+    QString Caption() const { return caption; }
+    void Set_Collapsed(bool collapse);
+
+signals:
+    void Clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString caption;
+    bool collapsed = false;
+    bool hovered = false;
+};
+
 class Category_Panel : public QWidget {
     Q_OBJECT
 public:
     Category_Panel(QWidget* parent, const QString& object_name, int header_height);
 
     QWidget* Surface() const { return surface; }
-    void Set_Caption(const QString& caption);
-    QString Caption() const { return caption; }
+    void Set_Caption(const QString& caption) { header->Set_Caption(caption); }
+    QString Caption() const { return header->Caption(); }
     // Height when expanded, header included.
     void Set_Full_Height(int height);
     int Full_Height() const { return full_height; }
@@ -32,20 +57,14 @@ signals:
     void Height_Changed();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool Over_Header(const QPoint& position) const;
+    Category_Header* header;
     QWidget* surface;
-    QString caption;
     int header_height;
     int full_height;
     bool collapsed = false;
-    bool hovered = false;
 };
 
 class Category_Panel_Group : public QScrollArea {
