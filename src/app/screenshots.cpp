@@ -10,6 +10,9 @@
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 
+#include "params/TFParGen.h"
+#include "params/par_gen_file.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +140,30 @@ int main(int argc, char** argv) {
     shooter.Save_Dialog(d.FAbout, "about");
     main_window.Timer_UpdateTimer();
     shooter.Save(&main_window, "main_window_update_notice");
+
+    // The parameters window as it opens, then tall enough to show every panel in the states that
+    // move rows.
+    shooter.Save_Dialog(d.FParGen, "parameters_defaults");
+    using Changes = std::vector<std::pair<const char*, const char*>>;
+    const std::vector<std::pair<QString, Changes>> parameter_states = {
+        {"parameters_all_panels_defaults", {}},
+        {"parameters_will_off_publish_on", {{"MQTT_PublishTopicConnection", "1"}}},
+        {"parameters_will_on", {{"MQTT_WillFlag", "1"}}},
+        {"parameters_access_point_wpa_dhcp", {{"WiFi_Secure_Type", "1"}, {"WiFi_EN_DHCP", "1"}}},
+        {"parameters_client_mode_ip_auto", {{"WiFi_Type", "1"}, {"WiFi_IP_Auto", "1"}}},
+        {"parameters_tls_both_authentications",
+         {{"TLS_Enable", "1"}, {"TLS_En_Server_Auth", "1"}, {"TLS_En_Client_Auth", "1"}}},
+        {"parameters_dhcp_for_cable", {{"Eth_Conn_DHCP_Cable", "1"}}},
+    };
+    for (const auto& [name, changes] : parameter_states) {
+        cfr::Par_Values values = cfr::Par_Defaults();
+        for (const auto& [element, text] : changes)
+            values[static_cast<std::size_t>(cfr::Find_Par(element))] = text;
+        cfr::Save_ParGen_File(state.ParGen_File, values);
+        d.FParGen->show();
+        d.FParGen->resize(d.FParGen->width(), 69 + 40 + d.FParGen->CPG->Content_Height());
+        shooter.Save_Dialog(d.FParGen, name);
+    }
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

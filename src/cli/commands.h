@@ -17,6 +17,8 @@ struct Command {
     int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
+int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err);
+
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
 

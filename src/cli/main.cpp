@@ -8,7 +8,10 @@
 namespace cfr::cli {
 
 const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {};
+    static const std::vector<Command> commands = {
+        {"check", "check PROJECT_DIR", "checks every file of a configuration as its editor does on OK",
+         Run_Check},
+    };
     return commands;
 }
 

@@ -1,17 +1,181 @@
 #include "params/TFParGen.h"
 
+#include "params/par_gen_check.h"
+#include "params/par_gen_file.h"
 #include "widgets/style.h"
 
+#include <QKeyEvent>
+#include <QTimer>
+
 namespace cfr::gui {
+namespace {
+
+constexpr int Client_Width = 460;
+constexpr int Client_Height = 700;
+constexpr int Title_Height = 69;
+constexpr int Button_Band_Height = 40;
+
+} // namespace
 
 TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
-    : Base_Dialog(context_, parent, QStringLiteral("TFParGen"), 460, 700) {
+    : Base_Dialog(context_, parent, QStringLiteral("TFParGen"), Client_Width, Client_Height, false),
+      values(Par_Defaults()) {
+    setFont(Pixel_Font(11));
+    // Only the height can be changed.
+    setFixedWidth(Client_Width);
+    setMinimumHeight(Title_Height + Button_Band_Height + 2 * Category_Panel_Group::Header_Pixels);
+
+    P_Button = new Button_Band(this);
+    Btn_OK = new Picture_Button(P_Button, QStringLiteral("Btn_OK"));
+    Btn_Cancel = new Picture_Button(P_Button, QStringLiteral("Btn_Cancel"));
+    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    CPG = new Category_Panel_Group(this);
+    for (const Par_Panel& panel : Par_Panels) {
+        Category_Panel* created = CPG->Add_Panel(QString::fromLatin1(panel.name));
+        created->hide();
+        CP[static_cast<std::size_t>(&panel - Par_Panels)] = created;
+    }
+    controls = std::make_unique<Par_Gen_Controls>(std::vector<Category_Panel*>(CP.begin(), CP.end()));
+    for (int element = 0; element < Par_Count; ++element) {
+        QWidget* widget = controls->Of_Element(element);
+        switch (Par_Elements[element].box) {
+        case Par_Box::Check:
+            connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
+                    [this, element] { On_Click(element); });
+            break;
+        case Par_Box::Drop_Down:
+            connect(static_cast<QComboBox*>(widget), &QComboBox::currentIndexChanged, this,
+                    [this, element] { On_Change(element); });
+            break;
+        case Par_Box::Octet:
+            widget->installEventFilter(this);
+            break;
+        default:
+            break;
+        }
+    }
+    Place_Bands();
+    Order_TAB_Panels_R117();
+    Move_GroupBoxs();
     Set_Lang();
+}
+
+TFParGen::~TFParGen() = default;
+
+void TFParGen::Order_TAB_Panels_R117() {
+    // The headers keep the language of the start: Set_Lang leaves them alone.
+    for (std::size_t i = 0; i < CP.size(); ++i) {
+        CP[i]->Set_Caption(QStringLiteral("%1. ").arg(i + 1) + QT(Par_Panels[i].header));
+        CP[i]->show();
+    }
+    CPG->Arrange();
 }
 
 void TFParGen::Set_Lang() {
     setWindowTitle(QT(400));
     P_Title->L_SW_Desc->setText(QT(401));
+    Btn_OK->setText(QT(402));
+    Btn_Cancel->setText(QT(403));
+    Btn_OK->setToolTip(QT(404));
+    Btn_Cancel->setToolTip(QT(405));
+    controls->Set_Texts([this](int index) { return QT(index); });
+}
+
+void TFParGen::Move_GroupBoxs() {
+    controls->Take_Values(values);
+    layout = Par_Relayout(values, CPG->Header_Height(), layout);
+    controls->Apply_Layout(layout);
+    for (std::size_t i = 0; i < CP.size(); ++i) CP[i]->Set_Full_Height(layout.panel_height[i]);
+    CPG->Arrange();
+}
+
+void TFParGen::On_Change(int element) {
+    if (Par_Triggers_Relayout(element)) Move_GroupBoxs();
+}
+
+void TFParGen::On_Click(int element) {
+    if (Par_Triggers_Relayout(element)) Move_GroupBoxs();
+}
+
+void TFParGen::showEvent(QShowEvent* event) {
+    Base_Dialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFParGen::FormShow() {
+    const std::string& file = context.state.ParGen_File;
+    const Par_Read_Result read = Read_ParGen_File(file);
+    values = read.values;
+    controls->Show_Values(values);
+    Move_GroupBoxs();
+    if (read.status == Xml_Load_Status::Unreadable || read.status == Xml_Load_Status::Not_Well_Formed) {
+        // Shown once the window is up, over it; OK then replaces the file.
+        const std::string message = T(1180) + file + " (" + read.error + ")";
+        QTimer::singleShot(0, this, [this, message] { context.messages.Error(message); });
+    }
+}
+
+bool TFParGen::Controllo_Dati() {
+    const int error = cfr::Controllo_Dati(values);
+    if (error == 0) return true;
+    context.messages.Error(T(error));
+    return false;
+}
+
+void TFParGen::Btn_OKClick() {
+    controls->Take_Values(values);
+    if (!Controllo_Dati()) return;
+    const std::string& file = context.state.ParGen_File;
+    const Save_Result saved = Save_ParGen_File(file, values);
+    if (!saved.ok) {
+        // The old file is still whole and the input stays in the window.
+        context.messages.Error(T(1181) + file + " (" + saved.error + ")");
+        return;
+    }
+    accept();
+}
+
+bool TFParGen::Dot_Key(QObject* box) {
+    const int next = Par_Dot_Successor(controls->Element_Of(box));
+    if (next < 0) return true;
+    auto* successor = static_cast<QLineEdit*>(controls->Of_Element(next));
+    if (successor->isVisible() && successor->isEnabled()) {
+        successor->setFocus(Qt::OtherFocusReason);
+        successor->selectAll();
+    }
+    return true;
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+    // "." in an octet box is never typed: it moves on to the next byte of the address.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral("."))
+        return Dot_Key(watched);
+    return Base_Dialog::eventFilter(watched, event);
+}
+
+void TFParGen::keyPressEvent(QKeyEvent* event) {
+    // Escape does not cancel: only the Cancel button and the close button do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    Base_Dialog::keyPressEvent(event);
+}
+
+void TFParGen::resizeEvent(QResizeEvent* event) {
+    Base_Dialog::resizeEvent(event);
+    Place_Bands();
+}
+
+void TFParGen::Place_Bands() {
+    const int w = width();
+    const int h = height();
+    P_Button->setGeometry(0, h - Button_Band_Height, w, Button_Band_Height);
+    Btn_OK->setGeometry(w - 241, 6, 110, 28);
+    Btn_Cancel->setGeometry(w - 125, 6, 110, 28);
+    CPG->setGeometry(0, Title_Height, w, h - Title_Height - Button_Band_Height);
 }
 
 } // namespace cfr::gui

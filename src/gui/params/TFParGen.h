@@ -1,15 +1,51 @@
 #pragma once
 
+#include "params/par_gen_controls.h"
+#include "params/par_gen_layout.h"
 #include "widgets/base_dialog.h"
+#include "widgets/category_panel_group.h"
+
+#include <array>
+#include <memory>
 
 namespace cfr::gui {
 
-// Communication parameters window.
+// Communication parameters window: seven collapsible panels over ParGen.xml of the open
+// configuration. Each showing loads the file, OK validates and rewrites it, Cancel discards.
 class TFParGen : public Base_Dialog {
     Q_OBJECT
 public:
     TFParGen(Gui_Context& context, QWidget* parent);
+    ~TFParGen() override;
     void Set_Lang() override;
+
+    Button_Band* P_Button;
+    Picture_Button* Btn_OK;
+    Picture_Button* Btn_Cancel;
+    Category_Panel_Group* CPG;
+    std::array<Category_Panel*, Par_Panel_Count> CP{}; // CP_Ethernet_Connection .. CP_NTP
+
+    void FormShow();
+    void Btn_OKClick();
+    bool Controllo_Dati();
+    void Move_GroupBoxs();
+    void On_Change(int element);
+    void On_Click(int element);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Order_TAB_Panels_R117();
+    bool Dot_Key(QObject* box);
+    void Place_Bands();
+
+    std::unique_ptr<Par_Gen_Controls> controls;
+    Par_Values values;
+    Par_Layout layout; // kept: Wi-Fi Direct shows the rows of the type shown before
 };
 
 } // namespace cfr::gui

@@ -1,0 +1,112 @@
+// Opening the communication parameters window with a full ParGen.xml, beside the time the core
+// alone needs to read the same file.
+
+#include "app/gui_context.h"
+#include "lang/text_table.h"
+#include "params/TFParGen.h"
+#include "params/par_gen_file.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class Quiet_Message_Box : public cfr::Message_Box {
+public:
+    void Error(const std::string&) override {}
+    void Warning(const std::string&) override {}
+    bool Question(const std::string&) override { return false; }
+    void Information(const std::string&) override {}
+};
+
+class No_Url_Opener : public cfr::Url_Opener {
+public:
+    void Open_Url(const std::string&) override {}
+};
+
+// Every flag on, every list away from its first entry, certificates of realistic size.
+cfr::Par_Values Full_Values() {
+    cfr::Par_Values values = cfr::Par_Defaults();
+    std::string certificate = "-----BEGIN CERTIFICATE-----\n";
+    for (int line = 0; line < 25; ++line) certificate += std::string(64, 'A') + "\n";
+    certificate += "-----END CERTIFICATE-----";
+    for (int i = 0; i < cfr::Par_Count; ++i) {
+        const cfr::Par_Element& element = cfr::Par_Elements[i];
+        std::string& value = values[static_cast<std::size_t>(i)];
+        switch (element.kind) {
+        case cfr::Par_Kind::Flag:
+            value = "1";
+            break;
+        case cfr::Par_Kind::Block:
+            value = certificate;
+            break;
+        case cfr::Par_Kind::Text:
+            value = std::string("value of ") + element.name;
+            break;
+        default:
+            break;
+        }
+    }
+    values[cfr::Par("NTP_Poll_Time")] = "3600";
+    values[cfr::Par("WiFi_Secure_Type")] = "2";
+    values[cfr::Par("WiFi_Channel")] = "6";
+    return values;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    cfr::Shared_State state;
+    Quiet_Message_Box messages;
+    No_Url_Opener urls;
+    cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
+    Fixture() {
+        cfr::Fill_Default_Texts(state);
+        state.ParGen_File = (dir.path() + "/ParGen.xml").toStdString();
+        cfr::Save_ParGen_File(state.ParGen_File, Full_Values());
+    }
+};
+
+Fixture* fixture = nullptr;
+
+void BM_Read_ParGen_Core(benchmark::State& run) {
+    for (auto _ : run) benchmark::DoNotOptimize(cfr::Read_ParGen_File(fixture->state.ParGen_File));
+}
+BENCHMARK(BM_Read_ParGen_Core)->Unit(benchmark::kMillisecond);
+
+void BM_Create_Window(benchmark::State& run) {
+    for (auto _ : run) {
+        cfr::gui::TFParGen window(fixture->context, nullptr);
+        benchmark::DoNotOptimize(&window);
+    }
+}
+BENCHMARK(BM_Create_Window)->Unit(benchmark::kMillisecond);
+
+void BM_FormShow(benchmark::State& run) {
+    cfr::gui::TFParGen window(fixture->context, nullptr);
+    for (auto _ : run) window.FormShow();
+}
+BENCHMARK(BM_FormShow)->Unit(benchmark::kMillisecond);
+
+// The whole opening: show (which loads the file and relayouts), first paint, hide.
+void BM_Open_Window(benchmark::State& run) {
+    cfr::gui::TFParGen window(fixture->context, nullptr);
+    for (auto _ : run) {
+        window.show();
+        QApplication::processEvents();
+        window.hide();
+    }
+}
+BENCHMARK(BM_Open_Window)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    Fixture data;
+    fixture = &data;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,83 @@
+// cfr117-cli check PROJECT_DIR: runs on every project file the check its editor runs on OK, and
+// prints one line per file.
+
+#include "app/file_util.h"
+#include "app/shared_state.h"
+#include "commands.h"
+#include "lang/text_table.h"
+#include "params/par_gen_check.h"
+#include "params/par_gen_file.h"
+
+#include <ostream>
+
+namespace cfr::cli {
+namespace {
+
+enum class Check_Status { Passed, Missing, Failed };
+
+struct Check_Outcome {
+    Check_Status status;
+    std::string message; // for Failed: what the editor would show
+};
+
+Check_Outcome Load_Failure(Xml_Load_Status status, const std::string& error) {
+    return {Check_Status::Failed,
+            (status == Xml_Load_Status::Unreadable ? "cannot be read (" : "not well-formed XML (") + error +
+                ")"};
+}
+
+Check_Outcome Check_ParGen(const std::filesystem::path& file, const Shared_State& state) {
+    const Par_Read_Result read = Read_ParGen_File(file);
+    if (read.status == Xml_Load_Status::Missing) return {Check_Status::Missing, {}};
+    if (read.status != Xml_Load_Status::Ok) return Load_Failure(read.status, read.error);
+    const int error = Controllo_Dati(read.values);
+    if (error != 0) return {Check_Status::Failed, state.Text(error)};
+    return {Check_Status::Passed, {}};
+}
+
+struct Project_File {
+    const char* name;
+    Check_Outcome (*check)(const std::filesystem::path& file, const Shared_State& state);
+};
+
+// The files of a configuration, each with the check of its editor.
+constexpr Project_File Project_Files[] = {
+    {"ParGen.xml", Check_ParGen},
+};
+
+} // namespace
+
+int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1) {
+        err << "Usage: cfr117-cli check PROJECT_DIR\n";
+        return 2;
+    }
+    const std::string& folder = args[0];
+    if (!Directory_Exists(folder)) {
+        err << "cfr117-cli check: " << folder << " is not a folder\n";
+        return 2;
+    }
+    // The messages are the built-in English texts.
+    Shared_State state;
+    Fill_Default_Texts(state);
+    int result = 0;
+    for (const Project_File& file : Project_Files) {
+        const Check_Outcome outcome = file.check(Join_Path(folder, file.name), state);
+        out << file.name << ": ";
+        switch (outcome.status) {
+        case Check_Status::Passed:
+            out << "OK\n";
+            break;
+        case Check_Status::Missing:
+            out << "missing\n";
+            break;
+        case Check_Status::Failed:
+            out << outcome.message << '\n';
+            result = 1;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace cfr::cli

@@ -1,0 +1,31 @@
+#pragma once
+// ParGen.xml as the parameters window reads and writes it. The device image compiler reads the
+// same file with defaults of its own and does not use this reader.
+
+#include "app/file_util.h"
+#include "app/xml_util.h"
+#include "params/par_gen_elements.h"
+
+#include <filesystem>
+#include <string>
+
+namespace cfr {
+
+inline constexpr const char* ParGen_Root = "Par_Gen";
+
+struct Par_Read_Result {
+    Par_Values values;
+    Xml_Load_Status status = Xml_Load_Status::Missing;
+    std::string error; // reason when the file exists but cannot be read or parsed
+};
+
+// Missing, unreadable or not well-formed file: every window default (the status tells which).
+// Otherwise each element on its own, falling back to its default when missing or unreadable.
+Par_Read_Result Read_ParGen_File(const std::filesystem::path& path);
+Par_Values Read_ParGen_Document(const pugi::xml_document& document);
+
+// The whole file: root Par_Gen, the version comment after it, all 103 elements in table order.
+std::string ParGen_Document(const Par_Values& values);
+Save_Result Save_ParGen_File(const std::filesystem::path& path, const Par_Values& values);
+
+} // namespace cfr

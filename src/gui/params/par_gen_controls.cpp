@@ -1,0 +1,186 @@
+#include "params/par_gen_controls.h"
+
+#include "app/text_util.h"
+#include "widgets/category_panel_group.h"
+#include "widgets/style.h"
+
+#include <QSignalBlocker>
+#include <QValidator>
+
+namespace cfr::gui {
+namespace {
+
+constexpr int Device_Name_Limit = 31;
+// QLineEdit's own limit would cut long values from the file.
+constexpr int No_Limit = 1 << 24;
+
+// Limits what the user types, in UTF-16 code units, while a longer text set by the program (from
+// the file) stays whole; such a text can be shortened but not lengthened.
+class Typing_Limit : public QValidator {
+public:
+    Typing_Limit(QLineEdit* edit, int limit_) : QValidator(edit), limit(limit_) {
+        // The edit already holds the new text while it is validated, so the length before the
+        // change is tracked here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { length = text.size(); });
+    }
+    State validate(QString& input, int&) const override {
+        return input.size() <= limit || input.size() <= length ? Acceptable : Invalid;
+    }
+
+private:
+    int limit;
+    qsizetype length = 0;
+};
+
+QWidget* Create(const Par_Control& control, QWidget* parent) {
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case Par_Control_Kind::Label:
+        widget = new QLabel(parent);
+        break;
+    case Par_Control_Kind::Dot:
+        widget = new QLabel(QStringLiteral("."), parent);
+        break;
+    case Par_Control_Kind::Edit:
+    case Par_Control_Kind::Octet: {
+        auto* edit = new QLineEdit(parent);
+        edit->setMaxLength(No_Limit);
+        if (control.element == Par("Eth_Conn_Device_Name"))
+            edit->setValidator(new Typing_Limit(edit, Device_Name_Limit));
+        widget = edit;
+        break;
+    }
+    case Par_Control_Kind::Multi_Line: {
+        // One line high; pasted certificates keep their line breaks.
+        auto* box = new QPlainTextEdit(parent);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setTabChangesFocus(true);
+        box->document()->setDocumentMargin(1);
+        widget = box;
+        break;
+    }
+    case Par_Control_Kind::Check:
+        widget = new QCheckBox(parent);
+        break;
+    case Par_Control_Kind::Drop_Down: {
+        auto* list = new QComboBox(parent);
+        if (const Par_Item_List* entries = Par_Item_List_Of(control.element);
+            entries && entries->first_text < 0)
+            for (int k = 0; k < entries->count; ++k)
+                list->addItem(QString::number(entries->first_number + k));
+        widget = list;
+        break;
+    }
+    }
+    widget->setObjectName(Q(control.name));
+    widget->setGeometry(control.x, control.offset, control.width, control.height);
+    return widget;
+}
+
+} // namespace
+
+Par_Gen_Controls::Par_Gen_Controls(const std::vector<Category_Panel*>& panels) {
+    widgets.reserve(Par_Controls().size());
+    for (const Par_Control& control : Par_Controls())
+        widgets.push_back(Create(control, panels.at(static_cast<std::size_t>(control.panel))->Surface()));
+}
+
+int Par_Gen_Controls::Element_Of(const QObject* widget) const {
+    for (std::size_t c = 0; c < widgets.size(); ++c)
+        if (widgets[c] == widget) return Par_Controls()[c].element;
+    return -1;
+}
+
+void Par_Gen_Controls::Show_Values(const Par_Values& values) {
+    for (int element = 0; element < Par_Count; ++element) {
+        QWidget* widget = Of_Element(element);
+        const std::string& value = Par_Text(values, element);
+        // Edit boxes keep their signals: nothing relayouts on them, and the device name's typing
+        // limit follows their text.
+        const QSignalBlocker blocker(Par_Elements[element].box == Par_Box::Edit ? nullptr : widget);
+        switch (Par_Elements[element].box) {
+        case Par_Box::Edit:
+        case Par_Box::Octet:
+            static_cast<QLineEdit*>(widget)->setText(Q(value));
+            break;
+        case Par_Box::Multi_Line: {
+            auto* box = static_cast<QPlainTextEdit*>(widget);
+            box->setPlainText(Q(value));
+            box->document()->setModified(false);
+            break;
+        }
+        case Par_Box::Check:
+            static_cast<QCheckBox*>(widget)->setChecked(value == "1");
+            break;
+        case Par_Box::Drop_Down: {
+            auto* list = static_cast<QComboBox*>(widget);
+            const int position = To_Int(value, -1);
+            // A position outside the list shows no selection.
+            list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
+            break;
+        }
+        }
+    }
+}
+
+void Par_Gen_Controls::Take_Values(Par_Values& values) const {
+    for (int element = 0; element < Par_Count; ++element) {
+        const QWidget* widget = Of_Element(element);
+        std::string& value = values[static_cast<std::size_t>(element)];
+        switch (Par_Elements[element].box) {
+        case Par_Box::Edit:
+        case Par_Box::Octet:
+            if (const auto* edit = static_cast<const QLineEdit*>(widget); edit->isModified())
+                value = S(edit->text());
+            break;
+        case Par_Box::Multi_Line:
+            if (const auto* box = static_cast<const QPlainTextEdit*>(widget); box->document()->isModified())
+                value = S(box->toPlainText());
+            break;
+        case Par_Box::Check:
+            value.assign(1, static_cast<const QCheckBox*>(widget)->isChecked() ? '1' : '0');
+            break;
+        case Par_Box::Drop_Down:
+            if (const int position = static_cast<const QComboBox*>(widget)->currentIndex(); position >= 0)
+                value = std::to_string(position);
+            break;
+        }
+    }
+}
+
+void Par_Gen_Controls::Apply_Layout(const Par_Layout& layout) {
+    for (std::size_t c = 0; c < widgets.size(); ++c) {
+        QWidget* widget = widgets[c];
+        const Par_Place& place = layout.controls[c];
+        if (widget->y() != place.top) widget->move(widget->x(), place.top);
+        if (widget->isEnabled() != place.enabled) widget->setEnabled(place.enabled);
+        if (widget->isHidden() == place.visible) widget->setVisible(place.visible);
+    }
+}
+
+void Par_Gen_Controls::Set_Texts(const std::function<QString(int)>& text) {
+    for (std::size_t c = 0; c < widgets.size(); ++c) {
+        const Par_Control& control = Par_Controls()[c];
+        QWidget* widget = widgets[c];
+        if (control.caption >= 0) {
+            if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text(control.caption));
+            if (auto* check = qobject_cast<QCheckBox*>(widget)) check->setText(text(control.caption));
+        }
+        // A hint of blanks only (the Wi-Fi type's) shows no empty tooltip box.
+        if (control.hint >= 0) {
+            const QString hint = text(control.hint);
+            widget->setToolTip(hint.trimmed().isEmpty() ? QString() : hint);
+        }
+    }
+    for (const Par_Item_List& entries : Par_Item_Lists) {
+        if (entries.first_text < 0) continue;
+        auto* list = static_cast<QComboBox*>(Of_Element(entries.element));
+        const QSignalBlocker blocker(list);
+        list->clear();
+        for (int k = 0; k < entries.count; ++k) list->addItem(text(entries.first_text + k));
+        list->setCurrentIndex(0);
+    }
+}
+
+} // namespace cfr::gui

@@ -1,0 +1,283 @@
+// The communication parameters window driven through its controls.
+
+#include "app/projects.h"
+#include "gui_test_support.h"
+#include "params/TFParGen.h"
+#include "params/par_gen_file.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <fstream>
+
+using namespace cfr;
+
+class Test_ParGen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::Test_Configurator> configurator;
+    gui::TFParGen* window = nullptr;
+
+    template <typename T = QWidget> T* Find(const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found) qFatal("no control %s", name);
+        return found;
+    }
+    QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
+    std::string File() const { return configurator->state.ParGen_File; }
+    void Write_ParGen(const std::string& children) {
+        std::ofstream(File(), std::ios::binary) << "<Par_Gen>" << children << "</Par_Gen>";
+    }
+    std::string Read_ParGen() const {
+        std::ifstream in(File(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Show() {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    // Types into whichever box has the focus, as the keyboard does.
+    void Type(const QString& keys) {
+        for (const QChar key : keys) QTest::keyClick(window->focusWidget(), key.toLatin1());
+    }
+    const std::vector<test::Shown_Message>& Messages() const { return configurator->messages.shown; }
+
+private slots:
+    void init() {
+        configurator = std::make_unique<test::Test_Configurator>();
+        QCOMPARE(Create_New_Project(configurator->state, "Plant"), 0);
+        window = configurator->context.dialogs.FParGen;
+    }
+    void cleanup() {
+        window->hide();
+        configurator.reset();
+    }
+
+    void Dots_Move_Along_The_Address() {
+        Show();
+        QLineEdit* first = Edit("E_OPC_UA_Server_IP1");
+        first->setFocus();
+        first->selectAll();
+        Type("192.168.0.10");
+        QCOMPARE(Edit("E_OPC_UA_Server_IP1")->text(), QStringLiteral("192"));
+        QCOMPARE(Edit("E_OPC_UA_Server_IP2")->text(), QStringLiteral("168"));
+        QCOMPARE(Edit("E_OPC_UA_Server_IP3")->text(), QStringLiteral("0"));
+        QCOMPARE(Edit("E_OPC_UA_Server_IP4")->text(), QStringLiteral("10"));
+        // A dot after the last byte of the address moves on into the mask row.
+        Type(".");
+        QCOMPARE(window->focusWidget(), Edit("E_OPC_UA_Server_SM1"));
+        QCOMPARE(Edit("E_OPC_UA_Server_SM1")->selectedText(), QStringLiteral("255"));
+    }
+
+    void Dots_Only_Vanish_Where_No_Box_Follows() {
+        Show();
+        for (const char* name : {"E_Ethernet_IP1", "E_EthConn_Sec_DNS_IP4", "E_OPC_UA_Server_GAT4"}) {
+            QLineEdit* box = Edit(name);
+            box->setFocus();
+            box->end(false);
+            const QString before = box->text();
+            Type(".");
+            QCOMPARE(box->text(), before);
+            QCOMPARE(window->focusWidget(), box);
+        }
+    }
+
+    void Dhcp_For_Cable_Greys_Out_The_Addresses() {
+        Show();
+        auto* dhcp = Find<QCheckBox>("CB_EthConn_En_DHCP_Cable");
+        dhcp->click();
+        for (const char* name : {"E_OPC_UA_Server_IP1", "E_OPC_UA_Server_GAT4", "E_Ethernet_IP1",
+                                 "E_Ethernet_SM4", "CB_Ethernet_En_GAT", "E_Ethernet_GAT1"})
+            QVERIFY2(!Find(name)->isEnabled(), name);
+        for (const char* name : {"CB_OPC_UA_Server_En_GAT", "E_OPC_UA_Server_Port", "E_EthConn_Pri_DNS_IP1"})
+            QVERIFY2(Find(name)->isEnabled(), name);
+        dhcp->click();
+        QVERIFY(Find("E_OPC_UA_Server_IP1")->isEnabled());
+        QVERIFY(Find("CB_Ethernet_En_GAT")->isEnabled());
+    }
+
+    void Ok_Refuses_Until_The_Poll_Time_Is_Set_Then_Writes_Every_Element() {
+        Show();
+        Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().size(), std::size_t{1});
+        QCOMPARE(Messages().back().text, configurator->state.Text(1092));
+        QVERIFY(window->isVisible());
+        QVERIFY(!std::filesystem::exists(File()));
+
+        QTest::keyClicks(Edit("E_NTP_Poll_Time"), "0");
+        Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().size(), std::size_t{1});
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Accepted));
+        pugi::xml_document document;
+        QVERIFY(Load_Xml_File(File(), document).status == Xml_Load_Status::Ok);
+        const pugi::xml_node root = document.first_child();
+        QCOMPARE(std::string(root.name()), std::string("Par_Gen"));
+        QCOMPARE(std::distance(root.begin(), root.end()), 103);
+        QCOMPARE(std::string(root.child_value("NTP_Poll_Time")), std::string("0"));
+        QCOMPARE(std::string(root.child_value("WiFi_Channel")), std::string("1"));
+    }
+
+    void Cancel_Discards_The_Changes() {
+        Write_ParGen("<MQTT_Server_URL>broker.local</MQTT_Server_URL><NTP_Poll_Time>5</NTP_Poll_Time>");
+        const std::string before = Read_ParGen();
+        test::When_Modal([this](QWidget*) {
+            Edit("E_MQTT_Server")->setText("changed");
+            Find<QPushButton>("Btn_Cancel")->click();
+        });
+        configurator->main_window->Btn_Click(configurator->main_window->Btn_Prm_Gen);
+        QCOMPARE(Read_ParGen(), before);
+        Show();
+        QCOMPARE(Edit("E_MQTT_Server")->text(), QStringLiteral("broker.local"));
+    }
+
+    void Values_The_Window_Cannot_Show_Are_Saved_Unchanged() {
+        const std::string long_name(40, 'n');
+        Write_ParGen("<Eth_Conn_Device_Name>" + long_name +
+                     "</Eth_Conn_Device_Name><WiFi_Type>7</WiFi_Type>"
+                     "<MQTT_ASync_Send_Time>15</MQTT_ASync_Send_Time><NTP_Poll_Time>5</NTP_Poll_Time>");
+        Show();
+        QCOMPARE(Edit("E_EthConn_Device_Name")->text().size(), 40);
+        QCOMPARE(Find<QComboBox>("CB_WiFi_Type")->currentIndex(), -1);
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(Messages().empty());
+        const std::string saved = Read_ParGen();
+        QVERIFY(saved.find("<Eth_Conn_Device_Name>" + long_name + "<") != std::string::npos);
+        QVERIFY(saved.find("<WiFi_Type>7</WiFi_Type>") != std::string::npos);
+        QVERIFY(saved.find("<MQTT_ASync_Send_Time>15<") != std::string::npos);
+    }
+
+    void The_Device_Name_Takes_31_Typed_Characters() {
+        Show();
+        QLineEdit* name = Edit("E_EthConn_Device_Name");
+        QTest::keyClicks(name, QString(40, QLatin1Char('x')));
+        QCOMPARE(name->text().size(), 31);
+        // A longer name from the file can be shortened but not lengthened.
+        window->hide();
+        Write_ParGen("<Eth_Conn_Device_Name>" + std::string(40, 'n') + "</Eth_Conn_Device_Name>");
+        Show();
+        name->setFocus();
+        name->end(false);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QCOMPARE(name->text().size(), 39);
+        QTest::keyClick(name, 'x');
+        QCOMPARE(name->text().size(), 39);
+    }
+
+    void A_Broken_File_Is_Reported_And_Replaced_On_Ok() {
+        std::ofstream(File(), std::ios::binary) << "<Par_Gen><NTP_Poll_Time>5</Par_Gen>";
+        Show();
+        QTRY_COMPARE(Messages().size(), std::size_t{1});
+        QVERIFY(Messages().back().text.starts_with(configurator->state.Text(1180) + File()));
+        QCOMPARE(Edit("E_NTP_Poll_Time")->text(), QString());
+        QTest::keyClicks(Edit("E_NTP_Poll_Time"), "7");
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(Read_ParGen_File(File()).values[Par("NTP_Poll_Time")], std::string("7"));
+    }
+
+    void A_Failed_Save_Keeps_The_Window_And_The_Old_File() {
+        Write_ParGen("<NTP_Poll_Time>5</NTP_Poll_Time>");
+        const std::string before = Read_ParGen();
+        std::filesystem::create_directory(File() + ".tmp");
+        Show();
+        Edit("E_MQTT_Server")->setText("kept");
+        Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().size(), std::size_t{1});
+        QVERIFY(Messages().back().text.starts_with(configurator->state.Text(1181) + File()));
+        QVERIFY(window->isVisible());
+        QCOMPARE(Edit("E_MQTT_Server")->text(), QStringLiteral("kept"));
+        QCOMPARE(Read_ParGen(), before);
+    }
+
+    void Lists_Move_The_Wi_Fi_Rows() {
+        Show();
+        QVERIFY(!Find("E_WiFi_Password")->isVisible());
+        Find<QComboBox>("CB_WiFi_Secure_Type")->setCurrentIndex(1);
+        QVERIFY(Find("E_WiFi_Password")->isVisible());
+        QCOMPARE(Find("CB_WiFi_En_DHCP")->y(), 264);
+        // Wi-Fi Direct keeps the rows of the Access Point.
+        Find<QComboBox>("CB_WiFi_Type")->setCurrentIndex(2);
+        QCOMPARE(Find("CB_WiFi_En_DHCP")->y(), 264);
+        Find<QComboBox>("CB_WiFi_Type")->setCurrentIndex(1);
+        QVERIFY(Find("CB_WiFi_IP_Auto")->isVisible());
+        QVERIFY(!Find("CB_WiFi_En_DHCP")->isVisible());
+    }
+
+    void Only_The_Height_Can_Change() {
+        Show();
+        QCOMPARE(window->width(), 460);
+        QCOMPARE(window->height(), 700);
+        window->resize(600, 800);
+        QCOMPARE(window->width(), 460);
+        QCOMPARE(window->height(), 800);
+        QCOMPARE(Find<QPushButton>("Btn_Cancel")->geometry(), QRect(335, 6, 110, 28));
+    }
+
+    void The_Wheel_Scrolls_The_List_Only_Over_It() {
+        Show();
+        QScrollBar* bar = window->CPG->verticalScrollBar();
+        const int step = QApplication::wheelScrollLines() * gui::Category_Panel_Group::Line_Pixels;
+        auto turn = [](QWidget* target, int angle) {
+            const QPoint local = target->rect().center();
+            QWheelEvent wheel(local, target->mapToGlobal(local), {}, QPoint(0, angle), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        };
+        turn(window->findChild<QWidget*>("P_Title"), -120);
+        QCOMPARE(bar->value(), 0);
+        turn(Find("L_EthConn_Device_Name"), -120);
+        QCOMPARE(bar->value(), step);
+        // Over a drop-down list the list scrolls and the selection stays.
+        auto* type = Find<QComboBox>("CB_WiFi_Type");
+        window->CPG->ensureWidgetVisible(type);
+        const int before = bar->value();
+        turn(type, 120);
+        QCOMPARE(bar->value(), before - step);
+        QCOMPARE(type->currentIndex(), 0);
+    }
+
+    void Panels_Are_Numbered_In_Order_And_Stay_Collapsed() {
+        Show();
+        const char* captions[] = {"1. Ethernet Connection",
+                                  "2. OPC UA Server",
+                                  "3. MQTT ",
+                                  "4. Ethernet",
+                                  "5. Wi-Fi",
+                                  "6. TLS (Transport Layer Security)",
+                                  "7. NTP (Network Time Protocol)"};
+        int top = 0;
+        for (std::size_t i = 0; i < window->CP.size(); ++i) {
+            QCOMPARE(window->CP[i]->Caption(), QString::fromLatin1(captions[i]));
+            QVERIFY(!window->CP[i]->Collapsed());
+            QCOMPARE(window->CP[i]->y(), top);
+            top += window->CP[i]->height();
+        }
+        gui::Category_Panel* mqtt = window->CP[2];
+        QTest::mouseClick(mqtt->findChild<QWidget*>("CP_MQTT_Header"), Qt::LeftButton);
+        QVERIFY(mqtt->Collapsed());
+        QCOMPARE(window->CP[3]->y(), mqtt->y() + gui::Category_Panel_Group::Header_Pixels);
+        window->hide();
+        Show();
+        QVERIFY(mqtt->Collapsed());
+        QCOMPARE(window->CP[3]->y(), mqtt->y() + gui::Category_Panel_Group::Header_Pixels);
+    }
+
+    void A_Language_Change_Leaves_The_Panel_Headers() {
+        configurator->state.Text_Table[474] = "Typ";
+        configurator->state.Text_Table[1151] = "Ethernet-Verbindung";
+        configurator->state.Text_Table[476] = "Zugangspunkt";
+        window->Set_Lang();
+        QCOMPARE(Find<QLabel>("L_WiFi_Type")->text(), QStringLiteral("Typ"));
+        QCOMPARE(Find<QComboBox>("CB_WiFi_Type")->itemText(0), QStringLiteral("Zugangspunkt"));
+        QCOMPARE(window->CP[0]->Caption(), QStringLiteral("1. Ethernet Connection"));
+    }
+};
+
+QTEST_MAIN(Test_ParGen)
+#include "test_pargen.moc"
