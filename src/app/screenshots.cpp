@@ -7,6 +7,8 @@
 #include "app/gui_context.h"
 #include "app/projects.h"
 #include "app/shared_state.h"
+#include "update/TFBoot.h"
+#include "update/TFUpdate_Progress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +85,12 @@ int main(int argc, char** argv) {
     main_window.Set_Lang();
     shooter.Save(&main_window, "main_window_configuration_open");
     shooter.Save_Dialog(d.FOpenConf, "open_configuration");
+    shooter.Save_Dialog(d.FBoot, "update_device");
+    d.FBoot->show();
+    d.FBoot->F_Update_Progress->Wait_Begins();
+    d.FBoot->F_Update_Progress->Waiting(37400);
+    shooter.Save_Dialog(d.FBoot->F_Update_Progress, "update_running");
+    d.FBoot->hide();
 
     std::cout << shooter.count << " screenshots\n";
     return 0;
