@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <chrono>
-#include <thread>
 
 namespace cfr::test {
 
@@ -27,14 +25,10 @@ std::string Fake_Echo_Client::Send(const std::string& host, std::string_view) {
     return {};
 }
 
-Echo_Wait Fake_Echo_Client::Receive(std::int64_t wait_us) {
+Echo_Wait Fake_Echo_Client::Receive(std::int64_t) {
     Echo_Wait wait;
-    if (answer) {
-        wait.state = Echo_Wait::State::Reply;
-        wait.data_bytes = 1016;
-    } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
-    }
+    wait.state = Echo_Wait::State::Reply;
+    wait.data_bytes = 1016;
     return wait;
 }
 

@@ -39,13 +39,12 @@ public:
     std::vector<std::string> opened;
 };
 
-// A gateway that answers every echo request at once (or, with `answer` false, never: each request
-// then waits its timeout); addresses the real client refuses fail here too, and nothing is sent.
+// A gateway that answers every echo request at once; addresses the real client refuses fail here
+// too, and nothing is ever sent.
 class Fake_Echo_Client : public Echo_Client {
 public:
     std::string Send(const std::string& host, std::string_view data) override;
     Echo_Wait Receive(std::int64_t wait_us) override;
-    bool answer = true;
     std::vector<std::string> hosts; // one per request
 };
 
