@@ -1,8 +1,11 @@
 // cfr117: the configurator.
 
 #include "app/TFTessaroeFirmWare.h"
+#include "app/clock.h"
 #include "app/gui_context.h"
 #include "app/shared_state.h"
+#include "update/icmp_echo_client.h"
+#include "update/program_start.h"
 #include "widgets/qt_ports.h"
 
 #include <QApplication>
@@ -83,6 +86,12 @@ int main(int argc, char** argv) {
     cfr::gui::Qt_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     if (!options.update_server.empty()) context.update_server = options.update_server;
+    cfr::Icmp_Echo_Client echo;
+    cfr::Posix_Program_Starter programs;
+    cfr::Steady_Clock clock;
+    context.echo = &echo;
+    context.programs = &programs;
+    context.clock = &clock;
 
     cfr::gui::TFTessaroeFirmWare main_window(context);
     main_window.Create_Dialogs();

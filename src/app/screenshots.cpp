@@ -13,6 +13,9 @@
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
 
+#include "update/TFBoot.h"
+#include "update/TFUpdate_Progress.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -124,6 +127,12 @@ int main(int argc, char** argv) {
     main_window.Set_Lang();
     shooter.Save(&main_window, "main_window_configuration_open");
     shooter.Save_Dialog(d.FOpenConf, "open_configuration");
+    shooter.Save_Dialog(d.FBoot, "update_device");
+    d.FBoot->show();
+    d.FBoot->F_Update_Progress->Wait_Begins();
+    d.FBoot->F_Update_Progress->Waiting(37400);
+    shooter.Save_Dialog(d.FBoot->F_Update_Progress, "update_running");
+    d.FBoot->hide();
 
     // Software options with a few languages and flags, the manual version check, the about window.
     Write_Language_Folder(state.Language_Dir);

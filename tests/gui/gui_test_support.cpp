@@ -1,5 +1,7 @@
 #include "gui_test_support.h"
 
+#include "update/icmp_echo_client.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,9 +20,27 @@ bool Fake_Message_Box::Question(const std::string& text) {
     return answer;
 }
 
+std::string Fake_Echo_Client::Send(const std::string& host, std::string_view) {
+    std::string error;
+    if (!Parse_IPv4_Address(host, &error)) return error;
+    hosts.push_back(host);
+    return {};
+}
+
+Echo_Wait Fake_Echo_Client::Receive(std::int64_t) {
+    Echo_Wait wait;
+    wait.state = Echo_Wait::State::Reply;
+    wait.data_bytes = 1016;
+    return wait;
+}
+
 Test_Configurator::Test_Configurator(const Files& files) {
     for (const auto& [name, content] : files) Write_File(name, content);
     state.Program_Dir = Program_Dir();
+    context.echo = &echo;
+    context.programs = &programs;
+    context.clock = &clock;
+    context.updater_wait_ms = 3000;
     main_window = std::make_unique<gui::TFTessaroeFirmWare>(context);
     main_window->Create_Dialogs();
 }

@@ -3,7 +3,10 @@
 // and URL opener, and a way to act on the next modal dialog.
 
 #include "app/TFTessaroeFirmWare.h"
+#include "app/clock.h"
 #include "app/gui_context.h"
+#include "update/echo_check.h"
+#include "update/program_start.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,6 +39,15 @@ public:
     std::vector<std::string> opened;
 };
 
+// A gateway that answers every echo request at once; addresses the real client refuses fail here
+// too, and nothing is ever sent.
+class Fake_Echo_Client : public Echo_Client {
+public:
+    std::string Send(const std::string& host, std::string_view data) override;
+    Echo_Wait Receive(std::int64_t wait_us) override;
+    std::vector<std::string> hosts; // one per request
+};
+
 // Files to place in the program folder before start (name relative to the folder, content).
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -51,6 +63,9 @@ public:
     Shared_State state;
     Fake_Message_Box messages;
     Fake_Url_Opener urls;
+    Fake_Echo_Client echo;
+    Posix_Program_Starter programs;
+    Steady_Clock clock;
     gui::Gui_Context context{state, messages, urls, gui::Default_Update_Server, nullptr, {}};
     std::unique_ptr<gui::TFTessaroeFirmWare> main_window;
 

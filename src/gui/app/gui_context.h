@@ -5,7 +5,14 @@
 #include "app/ports.h"
 #include "app/shared_state.h"
 
+#include <cstdint>
 #include <string>
+
+namespace cfr {
+class Echo_Client;
+class Program_Starter;
+class Clock;
+} // namespace cfr
 
 namespace cfr::gui {
 
@@ -42,6 +49,11 @@ struct Gui_Context {
     std::string update_server = Default_Update_Server;
     TFTessaroeFirmWare* main_window = nullptr;
     Dialogs dialogs;
+    // The device update's ways out, set by main() and the tests; the update refuses to run without them.
+    Echo_Client* echo = nullptr;
+    Program_Starter* programs = nullptr;
+    Clock* clock = nullptr;
+    std::int64_t updater_wait_ms = 150000; // tests shorten it
 };
 
 } // namespace cfr::gui

@@ -1,17 +1,194 @@
 #include "update/TFBoot.h"
 
+#include "app/ip_address.h"
+#include "update/TFUpdate_Progress.h"
+#include "update/device_update.h"
 #include "widgets/style.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QShowEvent>
+
 namespace cfr::gui {
+namespace {
+
+// Band heights, top to bottom: title, address, options, buttons.
+constexpr int Address_Top = 69;
+constexpr int Address_Height = 49;
+constexpr int Options_Top = Address_Top + Address_Height;
+constexpr int Options_Height = 72;
+constexpr int Buttons_Top = Options_Top + Options_Height;
+constexpr int Client_Width = 449;
+constexpr int Client_Height = Buttons_Top + 40;
+
+constexpr int Octet_Width = 41;
+constexpr int Octet_Step = 53; // box and the "." label after it
+constexpr int Octet_Hints[4] = {1221, 1222, 1223, 1224};
+constexpr int Option_Texts[3] = {1215, 1216, 1217};
+
+class Qt_Event_Pump : public Event_Pump {
+public:
+    void Process_Pending() override { QApplication::processEvents(); }
+};
+
+QWidget* Band(QWidget* parent, const QString& name, int top, int height) {
+    auto* band = new QWidget(parent);
+    band->setObjectName(name);
+    band->setGeometry(0, top, Client_Width, height);
+    return band;
+}
+
+QLabel* Label(QWidget* parent, const QString& name, int x, int y) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->move(x, y);
+    return label;
+}
+
+} // namespace
 
 TFBoot::TFBoot(Gui_Context& context_, QWidget* parent)
-    : Base_Dialog(context_, parent, QStringLiteral("TFBoot"), 449, 230) {
+    : Base_Dialog(context_, parent, QStringLiteral("TFBoot"), Client_Width, Client_Height) {
+    P_IP_Address = Band(this, QStringLiteral("P_IP_Address"), Address_Top, Address_Height);
+    L_IP_Address = Label(P_IP_Address, QStringLiteral("L_IP_Address"), 16, 5);
+    L_IP_Address->setMinimumWidth(400);
+    QLineEdit** boxes[4] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QLineEdit(QStringLiteral("0"), P_IP_Address);
+        box->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
+        box->setGeometry(16 + i * Octet_Step, 22, Octet_Width, 21);
+        box->installEventFilter(this);
+        *boxes[i] = box;
+        if (i < 3) {
+            QLabel* dot =
+                Label(P_IP_Address, QStringLiteral("L_Dot%1").arg(i + 1), 16 + i * Octet_Step + 45, 24);
+            dot->setText(QStringLiteral("."));
+        }
+    }
+
+    P_Options = Band(this, QStringLiteral("P_Options"), Options_Top, Options_Height);
+    L_Update_Option = Label(P_Options, QStringLiteral("L_Update_Option"), 16, 5);
+    L_Update_Option->setMinimumWidth(400);
+    CB_Update_Options = new QComboBox(P_Options); // a list: no free text
+    CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
+    CB_Update_Options->setGeometry(16, 22, 228, 22);
+    CB_Update_Option_Read_Back = new QCheckBox(P_Options);
+    CB_Update_Option_Read_Back->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
+    CB_Update_Option_Read_Back->setGeometry(16, 48, 400, 20);
+
+    P_Button = new Button_Band(this);
+    P_Button->setGeometry(0, Buttons_Top, Client_Width, 40);
+    Btn_Cancel = new Picture_Button(P_Button, QStringLiteral("Btn_Cancel"));
+    Btn_Cancel->setGeometry(16, 6, 110, 28);
+    Btn_Update = new Picture_Button(P_Button, QStringLiteral("Btn_Update"));
+    Btn_Update->setGeometry(132, 6, 228, 28);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+
+    // Title band, address, options, buttons.
+    QWidget* order[] = {E_IP1,      E_IP2,     E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
+                        Btn_Cancel, Btn_Update};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    F_Update_Progress = new TFUpdate_Progress(context, this);
     Set_Lang();
 }
 
 void TFBoot::Set_Lang() {
     setWindowTitle(QT(1202));
     P_Title->L_SW_Desc->setText(QT(1203));
+    L_IP_Address->setText(QT(1206));
+    const auto boxes = E_IP();
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setToolTip(QT(Octet_Hints[i]));
+    L_Update_Option->setText(QT(1214));
+    CB_Update_Options->clear();
+    for (const int text : Option_Texts) CB_Update_Options->addItem(QT(text));
+    CB_Update_Options->setCurrentIndex(0);
+    CB_Update_Options->setToolTip(QT(1232));
+    CB_Update_Option_Read_Back->setText(QT(1218));
+    CB_Update_Option_Read_Back->setToolTip(QT(1233));
+    Btn_Cancel->setText(QT(1219));
+    Btn_Cancel->setToolTip(QT(1234));
+    Btn_Update->setText(QT(1220));
+    Btn_Update->setToolTip(QT(1235));
+    F_Update_Progress->Set_Lang();
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+    Base_Dialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFBoot::FormShow() {
+    Set_Lang();
+    P_Title->L_SW_Code->setText(Q(context.state.SW_Code));
+    const Shared_State& state = context.state;
+    if (!state.Device_IP_Address.empty()) {
+        const IP_Address_Check address = Check_IP_Address(state.Device_IP_Address);
+        if (address.ok) {
+            const auto boxes = E_IP();
+            for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(Q(address.octets[i]));
+        }
+    }
+    const int option = state.Update_Option_Index;
+    CB_Update_Options->setCurrentIndex(option >= 0 && option < CB_Update_Options->count() ? option : 0);
+    CB_Update_Option_Read_Back->setChecked(state.Update_Read_Back);
+    Enter_Box(E_IP1);
+}
+
+void TFBoot::Enter_Box(QLineEdit* box) {
+    // Whatever the box holds is selected, so typing replaces it.
+    box->setFocus();
+    box->selectAll();
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+    // "." moves on to the next box and is never entered, so an address can be typed in one go.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
+        const auto boxes = E_IP();
+        for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+            if (watched == boxes[i]) Enter_Box(boxes[i + 1]);
+        return true;
+    }
+    return Base_Dialog::eventFilter(watched, event);
+}
+
+QString TFBoot::IP_Address_Text() const {
+    return E_IP1->text() + '.' + E_IP2->text() + '.' + E_IP3->text() + '.' + E_IP4->text();
+}
+
+void TFBoot::Set_Busy(bool on) {
+    busy = on;
+    // The window repaints during the check and the wait but takes no input, so nothing can start twice.
+    P_IP_Address->setEnabled(!on);
+    P_Options->setEnabled(!on);
+    P_Button->setEnabled(!on);
+}
+
+void TFBoot::reject() {
+    if (!busy) Base_Dialog::reject();
+}
+
+void TFBoot::Btn_UpdateClick() {
+    if (busy) return;
+    if (!context.echo || !context.programs || !context.clock) {
+        context.messages.Error(T(1237)); // a configurator built without its update ports
+        return;
+    }
+    const Update_Choice choice{S(IP_Address_Text()), CB_Update_Options->currentIndex(),
+                               CB_Update_Option_Read_Back->isChecked()};
+    Set_Busy(true);
+    Qt_Event_Pump events;
+    Update_Ports ports{*context.echo,
+                       *context.clock,
+                       events,
+                       *context.programs,
+                       F_Update_Progress,
+                       context.messages,
+                       {context.updater_wait_ms, 10}};
+    Run_Ethernet_Update(context.state, choice, ports);
+    Set_Busy(false);
+    Btn_Update->setFocus();
 }
 
 } // namespace cfr::gui

@@ -1,0 +1,55 @@
+#include "update/device_update.h"
+
+#include "app/file_util.h"
+
+namespace cfr {
+
+std::string Updater_File(const Shared_State& state) {
+    return Join_Path(state.Program_Dir, Updater_File_Name);
+}
+
+std::string Update_Job_File(const Shared_State& state) {
+    return Join_Path(state.Program_Dir, Update_Job_File_Name);
+}
+
+Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports) {
+    const Ping_Result ping = Send_Ping(choice.ip_address, ports.echo, ports.clock, ports.events);
+    if (!ping.answered) {
+        if (ping.ping_res == 2) {
+            ports.messages.Warning(state.Text(1236));
+            return Update_Outcome::Device_Not_Found;
+        }
+        ports.messages.Error(state.Text(1237));
+        return Update_Outcome::Address_Unusable;
+    }
+
+    state.Device_IP_Address = choice.ip_address;
+    state.Update_Option_Index = choice.option_index;
+    state.Update_Read_Back = choice.read_back;
+
+    const Update_Job job{choice.ip_address, choice.option_index, choice.read_back,
+                         state.Program_Dir, state.Master_Dir,    state.Active_Project_Dir};
+    pugi::xml_document document;
+    const Save_Result saved = Compile_XML_Parameter_New_Boot(job, document);
+    if (!saved.ok) {
+        // An updater started now would work from an old job or none.
+        ports.messages.Error(state.Text(27) + Update_Job_File(state) + " (" + saved.error + ")");
+        return Update_Outcome::Job_Not_Saved;
+    }
+
+    const std::string updater = Updater_File(state);
+    const Program_Run run =
+        Start_Program(updater, "", false, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
+    switch (run.status) {
+    case Program_Status::Not_Started:
+        ports.messages.Error(state.Text(1238) + updater);
+        return Update_Outcome::Updater_Not_Started;
+    case Program_Status::Ended:
+        return Update_Outcome::Updater_Ended;
+    case Program_Status::Still_Running:
+        break;
+    }
+    return Update_Outcome::Updater_Still_Running;
+}
+
+} // namespace cfr

@@ -1,0 +1,47 @@
+#pragma once
+// The update button of the update dialog: check that the gateway answers, remember the choices,
+// write the job file and run the updater. The window only collects the choice and shows the wait.
+
+#include "app/ports.h"
+#include "app/shared_state.h"
+#include "update/echo_check.h"
+#include "update/program_start.h"
+#include "update/update_job.h"
+
+#include <string>
+
+namespace cfr {
+
+struct Update_Choice {
+    std::string ip_address; // E_IP1 to E_IP4 joined with ".", as typed
+    int option_index = Firmware_And_Configuration;
+    bool read_back = true;
+};
+
+struct Update_Ports {
+    Echo_Client& echo;
+    Clock& clock;
+    Event_Pump& events;
+    Program_Starter& programs;
+    Wait_Observer* waiting; // may be null
+    Message_Box& messages;
+    Program_Wait updater_wait;
+};
+
+enum class Update_Outcome {
+    Device_Not_Found,    // warning 1236
+    Address_Unusable,    // error 1237
+    Job_Not_Saved,       // error 27 with the file
+    Updater_Not_Started, // error 1238 with the updater's path
+    Updater_Ended,
+    Updater_Still_Running, // the wait gave up; the updater goes on by itself
+};
+
+std::string Updater_File(const Shared_State& state);
+std::string Update_Job_File(const Shared_State& state);
+
+// The whole update after the button was pressed. Only a gateway that answered changes the shared
+// values and leads to the job file and the updater.
+Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports);
+
+} // namespace cfr

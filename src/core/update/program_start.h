@@ -1,0 +1,68 @@
+#pragma once
+// Starting the updater and waiting for it to end, at most 150 seconds. The process services, the
+// clock and whoever shows the wait come in as interfaces, so tests shorten the limit and count steps.
+
+#include "app/clock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cfr {
+
+class Program_Starter {
+public:
+    struct Started {
+        bool ok = false;
+        std::int64_t id = 0; // the process id
+        std::string error;   // why it did not start
+    };
+    virtual ~Program_Starter() = default;
+    // Starts `program` (a path, never searched for) with `arguments` in the current folder.
+    virtual Started Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // True once the program has ended; its remains are collected then.
+    virtual bool Has_Ended(std::int64_t id) = 0;
+    // The caller stops waiting: the program keeps running and is collected whenever it ends.
+    virtual void Leave_Running(std::int64_t id) = 0;
+};
+
+// Child processes of this one. A program left running is collected by a detached thread blocked in
+// waitpid for that one process, so it never stays behind as a zombie; a double fork would hand it
+// to PID 1 instead, which in containers often collects nothing.
+class Posix_Program_Starter : public Program_Starter {
+public:
+    Started Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool Has_Ended(std::int64_t id) override;
+    void Leave_Running(std::int64_t id) override;
+};
+
+// Told about the wait, so a window can show that the updater runs and for how long.
+class Wait_Observer {
+public:
+    virtual ~Wait_Observer() = default;
+    virtual void Wait_Begins() = 0;
+    virtual void Waiting(std::int64_t elapsed_ms) = 0; // after every step
+    virtual void Wait_Ends() = 0;
+};
+
+struct Program_Wait {
+    std::int64_t limit_ms = 150000;
+    std::int64_t poll_ms = 10;
+};
+
+enum class Program_Status { Not_Started, Ended, Still_Running };
+
+struct Program_Run {
+    Program_Status status = Program_Status::Not_Started;
+    std::int64_t id = 0;
+    std::string error; // Not_Started: why
+};
+
+// Starts NomeSW with the blank-separated words of Parameter as its arguments and waits until it ends
+// or the limit has passed, checking every poll step. `tipo` (start hidden) has no meaning here: a
+// program on this system shows its own windows. Nothing is ever killed.
+Program_Run Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
+                          Program_Starter& starter, Clock& clock, Wait_Observer* observer,
+                          const Program_Wait& wait = {});
+
+} // namespace cfr
