@@ -7,8 +7,17 @@
 
 namespace cfr::cli {
 
+int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Inspect_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+
 const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {};
+    static const std::vector<Command> commands = {
+        {"compile", "compile PROJECT_DIR",
+         "builds PROJECT_DIR/bin/bank1.bin, bank2.bin and bank3.bin from the project files", Compile_Command},
+        {"inspect", "inspect DIR [--json]",
+         "decodes the bank files of a project or bin folder and reports every inconsistency",
+         Inspect_Command},
+    };
     return commands;
 }
 
