@@ -4,7 +4,9 @@
 
 #include "image/bank_layout.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,30 +25,31 @@ public:
     Bank_Writer(std::span<std::uint8_t> buffer_, std::size_t position_)
         : buffer(buffer_), position(position_) {}
 
-    void U8(std::uint32_t value) {
-        Need(1);
-        buffer[position++] = static_cast<std::uint8_t>(value);
-    }
-    void U16(std::uint32_t value) {
-        Need(2);
-        for (int i = 0; i < 2; ++i) buffer[position++] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-    void U32(std::uint32_t value) {
-        Need(4);
-        for (int i = 0; i < 4; ++i) buffer[position++] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    void U8(std::uint32_t value) { Put<1>(value); }
+    void U16(std::uint32_t value) { Put<2>(value); }
+    void U32(std::uint32_t value) { Put<4>(value); }
     void Bytes(std::string_view bytes) {
         Need(bytes.size());
-        for (const char c : bytes) buffer[position++] = static_cast<std::uint8_t>(c);
+        std::memcpy(buffer.data() + position, bytes.data(), bytes.size());
+        position += bytes.size();
     }
 
     std::size_t Position() const { return position; }
 
 private:
+    // Little-endian whatever the machine.
+    template <std::size_t Size> void Put(std::uint32_t value) {
+        Need(Size);
+        for (std::size_t i = 0; i < Size; ++i)
+            buffer[position + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        position += Size;
+    }
     void Need(std::size_t count) const {
-        if (position > buffer.size() || count > buffer.size() - position)
-            throw Image_Error("the device image does not fit its " + std::to_string(buffer.size()) +
-                              "-byte bank buffer");
+        if (count > buffer.size() - std::min(position, buffer.size())) Overflow();
+    }
+    [[noreturn]] void Overflow() const {
+        throw Image_Error("the device image does not fit its " + std::to_string(buffer.size()) +
+                          "-byte bank buffer");
     }
 
     std::span<std::uint8_t> buffer;

@@ -6,6 +6,7 @@
 #include "image/bank_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace cfr {
@@ -51,19 +52,23 @@ bool Is_Valid_Utf8(std::string_view text) {
 
 } // namespace
 
-bool Load_Project_File(const std::string& path, pugi::xml_document& document) {
-    document.reset();
+bool Load_Project_File(const std::string& path, Project_Document& file) {
+    file.document.reset();
     if (!File_Exists(path)) return false;
     std::string error;
-    const std::optional<std::string> bytes = Read_File(path, &error);
+    std::optional<std::string> bytes = Read_File(path, &error);
     if (!bytes) throw Image_Error(File_Label(path) + ": the file cannot be read (" + error + ")");
+    file.bytes = std::move(*bytes);
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes->data(), bytes->size(), Xml_Parse_Options);
+        file.document.load_buffer_inplace(file.bytes.data(), file.bytes.size(), Xml_Parse_Options);
     if (!parsed) {
-        const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-        const auto end = bytes->begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes->size()));
-        const auto line = 1 + std::count(bytes->begin(), end, '\n');
-        document.reset();
+        file.document.reset();
+        // Parsing in place rewrote the bytes: count the lines in the file as it is on disk.
+        const std::string original = Read_File(path).value_or("");
+        const auto offset =
+            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)), original.size());
+        const auto line =
+            1 + std::count(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
         throw Image_Error(File_Label(path) + ": the file is not well-formed XML (line " +
                           std::to_string(line) + ": " + parsed.description() + ")");
     }
@@ -82,8 +87,21 @@ void Check_Bank_Size(int bank, std::uint64_t size, bool at_least) {
                       std::to_string(Bank_Size) + " bytes");
 }
 
+bool Is_Ascii(std::string_view text) {
+    // Eight bytes at a time: the texts are mostly plain ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 std::string Valid_Utf8(std::string text) {
-    if (Is_Valid_Utf8(text)) return text;
+    if (Is_Ascii(text) || Is_Valid_Utf8(text)) return text;
     return To_Utf8(To_Utf16(text));
 }
 

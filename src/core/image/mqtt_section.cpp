@@ -20,73 +20,79 @@ public:
         : row(row_), file(file_), list(list_), number(number_) {}
 
     // An attribute the row cannot do without.
-    std::string Required(const char* name) const {
-        const pugi::xml_attribute attribute = row.attribute(name);
+    std::string_view Required(const char* name) const {
+        const pugi::xml_attribute attribute = Find(name);
         if (!attribute) Fail(name, "is missing");
         return attribute.value();
     }
     // A QoS: present and an integer, else the compile ends (the editor saves an empty QoS when
     // none was chosen).
     std::int32_t QoS() const {
-        const std::string text = Required("QoS");
+        const std::string_view text = Required("QoS");
         if (text.empty()) Fail("QoS", "is empty");
         const std::optional<std::int32_t> value = Parse_Int(text);
         if (!value) Fail("QoS", Quoted(text) + "is not an integer");
         return *value;
     }
-    std::optional<std::string> Optional(const char* name) const {
-        const pugi::xml_attribute attribute = row.attribute(name);
+    std::optional<std::string_view> Optional(const char* name) const {
+        const pugi::xml_attribute attribute = Find(name);
         if (!attribute) return std::nullopt;
-        return std::string(attribute.value());
+        return std::string_view(attribute.value());
     }
     std::int32_t Integer(const char* name, std::int32_t fallback) const {
-        const pugi::xml_attribute attribute = row.attribute(name);
+        const pugi::xml_attribute attribute = Find(name);
         return attribute ? To_Int(attribute.value(), fallback) : fallback;
     }
-    bool Yes(const char* name) const { return Upper_Ascii(row.attribute(name).value()) == "Y"; }
-    std::uint32_t Data_Format(const char* name) const {
-        return MQTT_Data_Format_Code(row.attribute(name).value());
-    }
+    // "Y" in any letter case.
+    bool Yes(const char* name) const { return Is_Yes(Find(name).value()); }
+    std::uint32_t Data_Format(const char* name) const { return MQTT_Data_Format_Code(Find(name).value()); }
+
+    static bool Is_Yes(std::string_view text) { return text == "Y" || text == "y"; }
 
 private:
+    // Attributes are read in the order the editor writes them, so each search starts where the
+    // previous one ended.
+    pugi::xml_attribute Find(const char* name) const { return row.attribute(name, hint); }
+
     [[noreturn]] void Fail(const char* attribute, const std::string& what) const {
         throw Image_Error(file + ": " + list + " row " + std::to_string(number) + ": " + attribute + " " +
                           what);
     }
     // A short printable value is worth showing in the message; anything else is not.
-    static std::string Quoted(const std::string& text) {
+    static std::string Quoted(std::string_view text) {
         if (text.size() > 24) return {};
         for (const char c : text)
             if (c < 0x20 || c > 0x7E) return {};
-        return "\"" + text + "\" ";
+        return "\"" + std::string(text) + "\" ";
     }
 
     pugi::xml_node row;
+    mutable pugi::xml_attribute hint;
     const std::string& file;
     const char* list;
     std::size_t number;
 };
 
-const std::string Default_Template = "$VALUE$";
+constexpr std::string_view Default_Template = "$VALUE$";
 
 TMQTT_Publish_Data Read_Publish_Row(const Row_Reader& row) {
     TMQTT_Publish_Data data;
     data.Publish_Topic.CString = Valid_Utf8(Strip_Line_Breaks(row.Required("Topic")));
-    data.Retained = Upper_Ascii(row.Required("Retained")) == "Y" ? 1 : 0;
+    data.Retained = Row_Reader::Is_Yes(row.Required("Retained")) ? 1 : 0;
     data.QoS = row.QoS();
-    if (row.Yes("OnChange")) data.Options |= 1;
-    if (row.Yes("OnTimer")) data.Options |= 4;
-    if (data.Options & 4) {
-        // The period may carry blanks around (or inside) the digits.
-        std::string time = row.Optional("Time").value_or("");
-        std::erase(time, ' ');
-        data.Timer = static_cast<std::uint32_t>(To_Int(time, 0));
-    }
     data.Type_Data = static_cast<std::uint16_t>(row.Data_Format("DataType"));
     data.Length = static_cast<std::uint16_t>(row.Integer("Dimension", 4));
     data.Position = static_cast<std::uint32_t>(row.Integer("Position", 0));
     data.Output_Template = Valid_Utf8(Strip_Line_Breaks(row.Optional("Template").value_or(Default_Template)));
-    data.Description = Valid_Utf8(row.Required("Mnemonic"));
+    if (row.Yes("OnChange")) data.Options |= 1;
+    if (row.Yes("OnTimer")) data.Options |= 4;
+    if (data.Options & 4) {
+        // The period may carry blanks around (or inside) the digits.
+        std::string time(row.Optional("Time").value_or(""));
+        std::erase(time, ' ');
+        data.Timer = static_cast<std::uint32_t>(To_Int(time, 0));
+    }
+    data.Description = Valid_Utf8(std::string(row.Required("Mnemonic")));
     return data;
 }
 
@@ -99,7 +105,7 @@ void Read_Subscribe_Row(const Row_Reader& row, TMQTT& mqtt) {
     data.Length = static_cast<std::uint32_t>(row.Integer("Dimension", 4));
     data.Position = static_cast<std::uint32_t>(row.Integer("Position", 0));
     // Received messages are matched against the template as it stands, line breaks included.
-    data.Input_Template = Valid_Utf8(row.Optional("Template").value_or(Default_Template));
+    data.Input_Template = Valid_Utf8(std::string(row.Optional("Template").value_or(Default_Template)));
     mqtt.Topic_Filters.push_back(std::move(filter));
     mqtt.Topic_Filter_QoS.push_back(qos);
     mqtt.Subscribe_Data.push_back(std::move(data));
@@ -108,18 +114,25 @@ void Read_Subscribe_Row(const Row_Reader& row, TMQTT& mqtt) {
 } // namespace
 
 std::string Strip_Line_Breaks(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text)
-        if (c != '\n' && c != '\r') result.push_back(c);
+    std::string result(text);
+    if (text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos)
+        std::erase_if(result, [](char c) { return c == '\n' || c == '\r'; });
     return result;
 }
 
 std::uint32_t MQTT_Data_Format_Code(std::string_view text) {
-    const std::string code = Upper_Ascii(Trim(text));
-    if (code == "INT") return 1;
-    if (code == "FLOAT") return 2;
-    if (code == "BASE64") return 3;
+    // Trimmed of blanks and control characters, letters a to z compared in upper case.
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+    const auto is = [text](std::string_view upper) {
+        if (text.size() != upper.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]) != upper[i]) return false;
+        return true;
+    };
+    if (is("INT")) return 1;
+    if (is("FLOAT")) return 2;
+    if (is("BASE64")) return 3;
     return 0; // STRING, and anything unknown
 }
 
@@ -133,11 +146,11 @@ void USaveBincc::Init_MQTT() {
 }
 
 void USaveBincc::Read_MQTT_Topics(const std::string& path) {
-    pugi::xml_document document;
-    if (Load_Project_File(path, document)) {
-        const std::string file = File_Label(path);
+    Project_Document file;
+    if (Load_Project_File(path, file)) {
+        const std::string label = File_Label(path);
         // A list element that is missing is a list without rows.
-        const pugi::xml_node root = First_Node(document);
+        const pugi::xml_node root = First_Node(file.document);
         const pugi::xml_node publish = root.child("MQTT_Publish");
         const pugi::xml_node subscribe = root.child("MQTT_Subscribe");
         // The fixed records alone may already be too many for the bank: say so before reading on.
@@ -148,15 +161,18 @@ void USaveBincc::Read_MQTT_Topics(const std::string& path) {
                             n * (MQTT_String_Ref_Size + MQTT_QoS_Size + MQTT_Subscribe_Size),
                         true);
         mqtt.Publish_Data.reserve(m);
+        mqtt.Topic_Filters.reserve(n);
+        mqtt.Topic_Filter_QoS.reserve(n);
+        mqtt.Subscribe_Data.reserve(n);
         std::size_t number = 0;
         for (pugi::xml_node row = publish.first_child(); row; row = row.next_sibling())
             if (row.type() == pugi::node_element)
-                mqtt.Publish_Data.push_back(Read_Publish_Row(Row_Reader(row, file, "publish", ++number)));
+                mqtt.Publish_Data.push_back(Read_Publish_Row(Row_Reader(row, label, "publish", ++number)));
         mqtt.Publish_Topic_Count = static_cast<std::int32_t>(mqtt.Publish_Data.size());
         number = 0;
         for (pugi::xml_node row = subscribe.first_child(); row; row = row.next_sibling())
             if (row.type() == pugi::node_element)
-                Read_Subscribe_Row(Row_Reader(row, file, "subscribe", ++number), mqtt);
+                Read_Subscribe_Row(Row_Reader(row, label, "subscribe", ++number), mqtt);
         mqtt.Topic_Filter_Count = static_cast<std::int32_t>(mqtt.Subscribe_Data.size());
     }
     Assign_MQTT_Offsets();

@@ -20,9 +20,17 @@ constexpr std::pair<std::string_view, std::uint32_t> OPC_UA_Type_Codes[] = {
 
 // An integer attribute: `missing` when absent, `fallback` when not an integer; the field keeps
 // the low 16 bits.
-std::uint16_t Row_U16(pugi::xml_node row, const char* name, std::int32_t missing, std::int32_t fallback) {
-    const pugi::xml_attribute attribute = row.attribute(name);
+std::uint16_t Row_U16(pugi::xml_attribute attribute, std::int32_t missing, std::int32_t fallback) {
     return static_cast<std::uint16_t>(attribute ? To_Int(attribute.value(), fallback) : missing);
+}
+
+// The gateway keeps one byte per UTF-16 code unit of a name: its low 8 bits.
+std::string Pool_Name(const std::string& name) {
+    if (Is_Ascii(name)) return name;
+    std::string pool;
+    for (const char16_t unit : To_Utf16(name))
+        pool.push_back(static_cast<char>(static_cast<std::uint8_t>(unit)));
+    return pool;
 }
 
 bool Enabled(pugi::xml_node row) {
@@ -42,10 +50,10 @@ void USaveBincc::Init_OPC_UA_Server() {
 }
 
 void USaveBincc::Read_OPC_UA_Variables(const std::string& path, std::uint32_t base) {
-    pugi::xml_document document;
-    if (Load_Project_File(path, document)) {
+    Project_Document file;
+    if (Load_Project_File(path, file)) {
         // A file without the list element has no variables.
-        const pugi::xml_node list = document.child("OPC_UA_Server").child("OPC_UA_Server_Variables");
+        const pugi::xml_node list = file.document.child("OPC_UA_Server").child("OPC_UA_Server_Variables");
         std::size_t count = 0;
         for (pugi::xml_node row = list.first_child(); row; row = row.next_sibling())
             if (Enabled(row)) ++count;
@@ -53,15 +61,16 @@ void USaveBincc::Read_OPC_UA_Variables(const std::string& path, std::uint32_t ba
         opc_ua.Variables.reserve(count);
         for (pugi::xml_node row = list.first_child(); row; row = row.next_sibling()) {
             if (!Enabled(row)) continue;
+            // Read in the order the editor writes the attributes, each search starting at the last.
+            pugi::xml_attribute hint;
             TOPC_UA_Var variable;
-            variable.VarType = OPC_UA_Type_Code(row.attribute("Type").value());
-            variable.Position = Row_U16(row, "Position", 0, 0);
-            variable.Length = Row_U16(row, "Length", 0, 1);
-            variable.Options = std::string_view(row.attribute("ReadWrite").value()) == "Read/Write" ? 1 : 0;
-            variable.Name = row.attribute("Name").value();
-            // The gateway keeps one byte per UTF-16 code unit: its low 8 bits.
-            for (const char16_t unit : To_Utf16(variable.Name))
-                variable.Name_Pool.push_back(static_cast<char>(static_cast<std::uint8_t>(unit)));
+            variable.VarType = OPC_UA_Type_Code(row.attribute("Type", hint).value());
+            variable.Position = Row_U16(row.attribute("Position", hint), 0, 0);
+            variable.Length = Row_U16(row.attribute("Length", hint), 0, 1);
+            variable.Name = row.attribute("Name", hint).value();
+            variable.Options =
+                std::string_view(row.attribute("ReadWrite", hint).value()) == "Read/Write" ? 1 : 0;
+            variable.Name_Pool = Pool_Name(variable.Name);
             opc_ua.Variables.push_back(std::move(variable));
         }
         opc_ua.Num_Var = static_cast<std::uint16_t>(count);
