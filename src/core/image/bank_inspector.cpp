@@ -148,7 +148,7 @@ public:
             }
             case Field_Kind::Struct_Id: {
                 Inspected_Field& field = Add_Number(offset, name, U(offset, 4));
-                field.text = std::string(bytes.substr(offset, 4));
+                field.text = Latin1_To_Utf8(bytes.substr(offset, 4));
                 field.shown = Quote(field.text);
                 break;
             }
