@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,27 +139,33 @@ void BM_Image_Pugixml_Parse_Only(benchmark::State& state) {
 }
 BENCHMARK(BM_Image_Pugixml_Parse_Only)->Unit(benchmark::kMillisecond);
 
-// Both measured side by side in the same run; the goal is a ratio under 2.
+// Both measured side by side in the same run; the goal is a ratio under 2. The save is shown on
+// its own too: it waits for the disk (every bank file is flushed before the renames).
 void BM_Image_Compile_Save_To_Parse_Ratio(benchmark::State& state) {
     static cfr::USaveBincc compiler;
     using Clock = std::chrono::steady_clock;
-    Clock::duration compile{}, parse{};
+    Clock::duration compile{}, save{}, parse{};
     for (auto _ : state) {
         const auto start = Clock::now();
         compiler.Compile_Device_Image(Large().Files());
+        const auto compiled = Clock::now();
         compiler.Save_Device_Image(Large().Path());
-        const auto middle = Clock::now();
+        const auto saved = Clock::now();
         Parse_Only(Large().Files());
-        const auto end = Clock::now();
-        compile += middle - start;
-        parse += end - middle;
+        const auto parsed = Clock::now();
+        compile += compiled - start;
+        save += saved - compiled;
+        parse += parsed - saved;
     }
-    const double n = static_cast<double>(state.iterations());
-    const double compile_ms = std::chrono::duration<double, std::milli>(compile).count() / n;
-    const double parse_ms = std::chrono::duration<double, std::milli>(parse).count() / n;
-    state.counters["compile_save_ms"] = compile_ms;
-    state.counters["parse_only_ms"] = parse_ms;
-    state.counters["ratio"] = compile_ms / parse_ms;
+    const auto ms = [&state](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["compile_ms"] = ms(compile);
+    state.counters["save_ms"] = ms(save);
+    state.counters["parse_only_ms"] = ms(parse);
+    state.counters["ratio"] = (ms(compile) + ms(save)) / ms(parse);
+    state.counters["compile_ratio"] = ms(compile) / ms(parse);
 }
 BENCHMARK(BM_Image_Compile_Save_To_Parse_Ratio)->Unit(benchmark::kMillisecond);
 
@@ -176,24 +181,39 @@ void BM_Image_Refuse_Too_Large(benchmark::State& state) {
 }
 BENCHMARK(BM_Image_Refuse_Too_Large)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory of `cfr117-cli compile` on the large project (the figure `time -v` gives).
+// Peak resident memory of `cfr117-cli compile` on the large project, as `/usr/bin/time` reports it.
+// (Asking the kernel from here would count this benchmark's own memory: a process keeps the peak
+// of the image it replaced, and the spawned child starts as a copy of this one.)
 void BM_Image_Cli_Compile_Peak_Memory(benchmark::State& state) {
+    const std::string time_program = "/usr/bin/time";
+    if (::access(time_program.c_str(), X_OK) != 0) {
+        state.SkipWithError("/usr/bin/time is not installed");
+        return;
+    }
+    const fs::path report =
+        fs::path(Large().Path()).parent_path() / ("cfr117-bench-time-" + std::to_string(::getpid()));
     long peak_kb = 0;
     for (auto _ : state) {
+        std::string time = time_program, format = "-f", kb = "%M", output = "-o",
+                    report_path = report.string();
         std::string program = CFR117_CLI_PATH, command = "compile", project = Large().Path();
-        char* argv[] = {program.data(), command.data(), project.data(), nullptr};
+        char* argv[] = {time.data(),    format.data(),  kb.data(),      output.data(), report_path.data(),
+                        program.data(), command.data(), project.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
         int status = 0;
-        rusage usage{};
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0 ||
-            wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (posix_spawn(&pid, time.c_str(), &actions, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             state.SkipWithError("cfr117-cli compile failed");
         posix_spawn_file_actions_destroy(&actions);
-        peak_kb = std::max(peak_kb, usage.ru_maxrss);
+        long kb_used = 0;
+        std::ifstream(report) >> kb_used;
+        peak_kb = std::max(peak_kb, kb_used);
     }
+    std::error_code error;
+    fs::remove(report, error);
     state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
 }
 BENCHMARK(BM_Image_Cli_Compile_Peak_Memory)->Unit(benchmark::kMillisecond)->Iterations(5);
