@@ -9,6 +9,11 @@ namespace cfr::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
+        {"compile", "compile PROJECT_DIR",
+         "builds PROJECT_DIR/bin/bank1.bin, bank2.bin and bank3.bin from the project files", Compile_Command},
+        {"inspect", "inspect DIR [--json]",
+         "decodes the bank files of a project or bin folder and reports every inconsistency",
+         Inspect_Command},
         {"check", "check PROJECT_DIR", "checks every file of a configuration as its editor does on OK",
          Run_Check},
     };

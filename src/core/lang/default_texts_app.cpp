@@ -35,6 +35,8 @@ constexpr Default_Text texts[] = {
     {25, "Set the List of OPC UA Variables"},
     {26, "Update the actual Firmware and/or Configuration in the device"},
     {27, "Error!!! The file cannot be saved: "},
+    {28, "Error!!! The device image cannot be built: "},
+    {29, "Error!!! The device image cannot be saved: "},
     {53, "MQTT Set Topic"},
     {54, "Set the Topics for MQTT"},
     {100, "Create New Configuration"},

@@ -5,6 +5,7 @@
 #include "app/file_util.h"
 #include "app/projects.h"
 #include "app/settings.h"
+#include "image/USaveBincc.h"
 #include "lang/text_table.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
@@ -46,7 +47,8 @@ QFont Bold(QFont font) {
 
 } // namespace
 
-TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_) : QWidget(nullptr), context(context_) {
+TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
+    : QWidget(nullptr), context(context_), Device_Image(std::make_unique<USaveBincc>()) {
     context.main_window = this;
     Shared_State& state = context.state;
     setObjectName(QStringLiteral("TFTessaroeFirmWare"));
@@ -279,6 +281,20 @@ void TFTessaroeFirmWare::Open_Project() {
 }
 
 void TFTessaroeFirmWare::Update_Device() {
+    const Shared_State& state = context.state;
+    // A compile-ending error or a failed save stops here: no bank file changes and the update
+    // dialog does not open, so no stale image can go to the gateway.
+    const Compile_Result compiled = Device_Image->Compile_Device_Image(
+        {state.ParGen_File, state.OPC_UA_Server_File, state.MQTT_Set_Topic_File});
+    if (!compiled.ok) {
+        context.messages.Error(T(28) + compiled.error);
+        return;
+    }
+    const Multi_Save_Result saved = Device_Image->Save_Device_Image(state.Active_Project_Dir);
+    if (!saved.ok) {
+        context.messages.Error(T(29) + saved.failed_path.string() + " (" + saved.error + ")");
+        return;
+    }
     context.dialogs.FBoot->exec();
 }
 

@@ -11,6 +11,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace cfr {
+class USaveBincc;
+}
+
 namespace cfr::gui {
 
 class TFTessaroeFirmWare : public QWidget {
@@ -65,6 +69,8 @@ private:
     const std::string& T(int index) const { return context.state.Text(index); }
 
     Gui_Context& context;
+    // The device image compiler, with its bank buffers, lives as long as the program.
+    std::unique_ptr<USaveBincc> Device_Image;
 };
 
 } // namespace cfr::gui

@@ -1,0 +1,39 @@
+// cfr117-cli compile PROJECT_DIR: the device image of a project folder, as Update Device builds it.
+
+#include "app/file_util.h"
+#include "commands.h"
+#include "image/USaveBincc.h"
+
+#include <ostream>
+
+namespace cfr::cli {
+
+int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1) {
+        err << "Usage: cfr117-cli compile PROJECT_DIR\n";
+        return 2;
+    }
+    const std::string& project_dir = args[0];
+    if (!Directory_Exists(project_dir)) {
+        err << "cfr117-cli compile: '" << project_dir << "' is not a folder\n";
+        return 2;
+    }
+    USaveBincc compiler;
+    const Compile_Result compiled = compiler.Compile_Device_Image(Project_Image_Files(project_dir));
+    if (!compiled.ok) {
+        err << "cfr117-cli compile: " << compiled.error << "\n";
+        return 1;
+    }
+    const Multi_Save_Result saved = compiler.Save_Device_Image(project_dir);
+    if (!saved.ok) {
+        err << "cfr117-cli compile: " << saved.failed_path.string() << " cannot be written (" << saved.error
+            << ")\n";
+        return 1;
+    }
+    for (int bank = 1; bank <= 3; ++bank)
+        out << Join_Path(Join_Path(project_dir, "bin"), Bank_File_Names[bank - 1]) << ": "
+            << compiler.Bank(bank).size() << " bytes\n";
+    return 0;
+}
+
+} // namespace cfr::cli

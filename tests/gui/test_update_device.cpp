@@ -1,0 +1,117 @@
+// Update Device in the main window: compile, save the three banks, then the update dialog; a
+// compile or save error shows one error box, writes nothing and opens no dialog.
+
+#include "app/projects.h"
+#include "gui_test_support.h"
+#include "image/USaveBincc.h"
+
+#include <QDialog>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace cfr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const Topics =
+    "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a/b\" Retained=\"N\" QoS=\"%\" "
+    "DataType=\"Int\" Dimension=\"2\" Position=\"0\" Template=\"$VALUE$\" Mnemonic=\"M\"/>"
+    "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>";
+
+std::string Topics_With_QoS(const std::string& qos) {
+    std::string xml = Topics;
+    xml.replace(xml.find('%'), 1, qos);
+    return xml;
+}
+
+class Test_Update_Device : public QObject {
+    Q_OBJECT
+
+private:
+    // Presses Update Device; returns the object name of the modal dialog it opened (closed at once).
+    static QString Press_Update(Test_Configurator& app) {
+        constexpr int Poll_ms = 300;
+        auto opened = std::make_shared<QString>();
+        When_Modal(
+            [opened](QWidget* modal) {
+                *opened = modal->objectName();
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            },
+            Poll_ms);
+        app.main_window->Btn_Click(app.main_window->Btn_CreateBin);
+        // When no dialog opened, let the watcher run out so it cannot act in the next test.
+        if (opened->isEmpty()) QTest::qWait(Poll_ms + 50);
+        return *opened;
+    }
+
+    static fs::path Open_Project(Test_Configurator& app) {
+        if (Create_New_Project(app.state, "Plant") != 0) return {};
+        return app.state.Active_Project_Dir;
+    }
+
+private slots:
+    void Writes_The_Three_Banks_And_Opens_The_Update_Dialog() {
+        Test_Configurator app;
+        const fs::path project = Open_Project(app);
+        QVERIFY(!project.empty());
+        Write(project / "ParGen.xml", "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL></Par_Gen>");
+        Write(project / "MQTT_Set_Topic.xml", Topics_With_QoS("1"));
+        fs::remove_all(project / "bin"); // a missing bin folder is made again
+
+        QCOMPARE(Press_Update(app), QStringLiteral("TFBoot"));
+        QVERIFY(app.messages.shown.empty());
+        USaveBincc expected;
+        QVERIFY(expected.Compile_Device_Image(Project_Image_Files(project.string())).ok);
+        for (int bank = 1; bank <= 3; ++bank) {
+            const auto bytes = expected.Bank(bank);
+            QCOMPARE(Read(project / "bin" / Bank_File_Names[bank - 1]),
+                     std::string(bytes.begin(), bytes.end()));
+        }
+    }
+
+    void A_Compile_Error_Shows_An_Error_And_Writes_Nothing() {
+        Test_Configurator app;
+        const fs::path project = Open_Project(app);
+        QVERIFY(!project.empty());
+        Write(project / "MQTT_Set_Topic.xml", Topics_With_QoS(""));
+
+        QCOMPARE(Press_Update(app), QString());
+        QCOMPARE(app.messages.shown.size(), std::size_t{1});
+        QCOMPARE(app.messages.shown[0].kind, std::string("error"));
+        QCOMPARE(app.messages.shown[0].text, std::string("Error!!! The device image cannot be built: "
+                                                         "MQTT_Set_Topic.xml: publish row 1: QoS is empty"));
+        QVERIFY(fs::is_empty(project / "bin"));
+    }
+
+    void A_Save_Error_Names_The_File_And_Opens_No_Dialog() {
+        Test_Configurator app;
+        const fs::path project = Open_Project(app);
+        QVERIFY(!project.empty());
+        fs::remove_all(project / "bin");
+        Write(project / "bin", "a file where the bin folder belongs");
+
+        QCOMPARE(Press_Update(app), QString());
+        QCOMPARE(app.messages.shown.size(), std::size_t{1});
+        const std::string& text = app.messages.shown[0].text;
+        QVERIFY2(text.starts_with("Error!!! The device image cannot be saved: " + (project / "bin").string()),
+                 text.c_str());
+    }
+};
+
+} // namespace
+} // namespace cfr::test
+
+QTEST_MAIN(cfr::test::Test_Update_Device)
+#include "test_update_device.moc"
