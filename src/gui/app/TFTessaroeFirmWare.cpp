@@ -295,6 +295,7 @@ void TFTessaroeFirmWare::Update_Device() {
         context.messages.Error(T(29) + saved.failed_path.string() + " (" + saved.error + ")");
         return;
     }
+    context.dialogs.FBoot->Form_Type = 1; // the Ethernet mode
     context.dialogs.FBoot->exec();
 }
 
