@@ -43,7 +43,7 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* p
     ASG = new Rule_Grid(this);
     ASG->setObjectName(QStringLiteral("ASG"));
     ASG->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Band_Height);
-    ASG->Set_Table(OPC_UA_Table());
+    Init_Table();
     connect(ASG, &Rule_Grid::Combo_Picked, this, &TFOPC_UA_Server_Access::ASGComboChange);
 
     P_Button = new Button_Band(this);
@@ -60,6 +60,10 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* p
             connect(button, &QPushButton::clicked, this, &QDialog::reject);
     }
     Set_Lang();
+}
+
+void TFOPC_UA_Server_Access::Init_Table() {
+    ASG->Set_Table(OPC_UA_Table());
 }
 
 void TFOPC_UA_Server_Access::Set_Lang() {

@@ -34,6 +34,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void Init_Table();
 };
 
 } // namespace cfr::gui
