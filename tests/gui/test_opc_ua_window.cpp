@@ -54,12 +54,12 @@ private:
         QCoreApplication::processEvents();
         QVERIFY(!list->window()->isVisible());
     }
-    void Type(int row, int col, const QString& text) {
+    void Type(int row, int col, const QString& text, bool enter = true) {
         auto* line = qobject_cast<QLineEdit*>(Open_Editor(row, col));
         QVERIFY(line);
         line->selectAll();
         QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
+        if (enter) QTest::keyClick(line, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     void Click(QPushButton* button) {
@@ -125,7 +125,7 @@ private slots:
     void OK_Refuses_Position_2000_Of_An_Enabled_Row() {
         Show();
         Pick(1, Col::Type, "Float");
-        Type(1, Col::Position, "2000");
+        Type(1, Col::Position, "2000", false); // still in the editor when OK is clicked
         Click(window->Btn_OK);
         QCOMPARE(app->messages.shown.size(), size_t(1));
         QCOMPARE(app->messages.shown[0].kind, std::string("error"));
