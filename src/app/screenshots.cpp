@@ -9,6 +9,8 @@
 #include "app/shared_state.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
+#include "tables/TFOPC_UA_Server_Access.h"
+#include "tables/opc_ua_list.h"
 
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
@@ -16,7 +18,9 @@
 #include "update/TFBoot.h"
 #include "update/TFUpdate_Progress.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -84,8 +88,11 @@ struct Shooter {
     void Save(QWidget* window, const QString& name) {
         window->show();
         QApplication::processEvents();
+        Save_Image(window->grab().toImage(), name);
+    }
+    void Save_Image(const QImage& image, const QString& name) {
         const QString path = out_dir + "/" + name + ".png";
-        if (window->grab().save(path)) {
+        if (image.save(path)) {
             std::cout << path.toStdString() << '\n';
             ++count;
         } else {
@@ -98,6 +105,56 @@ struct Shooter {
         QApplication::processEvents();
     }
 };
+
+// A few variables of a small plant in the open configuration's OPC UA variable list.
+void Write_OPC_UA_Variables(const cfr::Shared_State& state, cfr::Message_Box& messages) {
+    struct Variable {
+        bool enabled;
+        const char* texts[6]; // Type, Position, Length, Name, R/W, Mnemonic
+    };
+    const Variable variables[] = {
+        {true, {"Float", "0", "4", "Temperature_Line1", "Read Only", "Supply temperature, line 1"}},
+        {true, {"Float", "4", "4", "Pressure_Line1", "Read Only", "Supply pressure, line 1"}},
+        {true, {"Boolean", "8", "1", "Pump_Run", "Read/Write", "Pump start/stop command"}},
+        {false, {"Int32", "10", "4", "Counter_Total", "Read Only", "Total pieces (not published yet)"}},
+        {true, {"String", "20", "32", "Batch_Code", "Read/Write", "Current batch code"}},
+        {true, {"UInt16", "52", "2", "Alarm_Word", "Read Only", "Alarm bits of line 1"}},
+    };
+    cfr::Rule_Table table = cfr::OPC_UA_Table();
+    int row = 1;
+    for (const Variable& variable : variables) {
+        table.Set_Checked(row, cfr::OPC_UA_Col::Enable, variable.enabled);
+        for (int col = cfr::OPC_UA_Col::Type; col <= cfr::OPC_UA_Col::Mnemonic; ++col)
+            table.Set_Text(row, col, variable.texts[col - cfr::OPC_UA_Col::Type]);
+        ++row;
+    }
+    cfr::Save_OPC_UA_Server(table, state.OPC_UA_Server_File, state, messages);
+}
+
+// The window with the drop-down of a cell open: the popup is a window of its own, so it is
+// drawn over the window's picture where it stands on the screen.
+QImage With_Open_Drop_Down(cfr::gui::TFOPC_UA_Server_Access* window, cfr::Cell_Pos cell) {
+    cfr::gui::Rule_Grid* grid = window->ASG;
+    grid->Set_Current_Cell(cell);
+    grid->edit(grid->Index_Of(cell));
+    auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->Index_Of(cell)));
+    if (!combo) return window->grab().toImage();
+    combo->showPopup();
+    QApplication::processEvents();
+    QWidget* popup = combo->view()->window();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const QRect popup_rect(popup->mapToGlobal(QPoint(0, 0)) - origin, popup->size());
+    const QRect canvas = QRect(QPoint(0, 0), window->size()).united(popup_rect);
+    QImage image(canvas.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPixmap(-canvas.topLeft(), window->grab());
+    painter.drawPixmap(popup_rect.topLeft() - canvas.topLeft(), popup->grab());
+    painter.end();
+    combo->hidePopup();
+    grid->Set_Current_Cell({1, cfr::OPC_UA_Col::Enable}); // leaving the cell closes its editor
+    return image;
+}
 
 } // namespace
 
@@ -173,6 +230,15 @@ int main(int argc, char** argv) {
         d.FParGen->resize(d.FParGen->width(), 69 + 40 + d.FParGen->CPG->Content_Height());
         shooter.Save_Dialog(d.FParGen, name);
     }
+
+    // The OPC UA variable list with a few variables, then with the Type drop-down of row 7 open.
+    Write_OPC_UA_Variables(state, messages);
+    cfr::gui::TFOPC_UA_Server_Access* variables = d.FOPC_UA_Server_Access;
+    shooter.Save(variables, "opc_ua_variables");
+    shooter.Save_Image(With_Open_Drop_Down(variables, {7, cfr::OPC_UA_Col::Type}),
+                       "opc_ua_variables_type_drop_down");
+    variables->hide();
+    QApplication::processEvents();
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

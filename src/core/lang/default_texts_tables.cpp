@@ -43,6 +43,9 @@ constexpr Default_Text texts[] = {
     {1434, "Import the List of OPC UA Variables from a CSV file"},
     {1435, "The file holds more than 250 variables: only the first 250 are shown, the others will be dropped "
            "when the list is saved."},
+    // Reasons given after text 1304 for a variable list that cannot be loaded.
+    {1436, "the first node of the file is not its root element"},
+    {1437, "the element OPC_UA_Server_Variables is missing"},
 };
 
 } // namespace

@@ -1,17 +1,128 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 
+#include "tables/opc_ua_list.h"
 #include "widgets/style.h"
+
+#include <QShowEvent>
+#include <QTimer>
 
 namespace cfr::gui {
 
+namespace {
+
+constexpr int Client_Width = 1200;
+constexpr int Client_Height = 337;
+constexpr int Title_Height = 69;
+constexpr int Button_Band_Height = 40;
+
+// The six buttons of the band, left to right: member, object name, caption and hint texts, click.
+struct Button_Spec {
+    Picture_Button* TFOPC_UA_Server_Access::*button;
+    const char* name;
+    int caption;
+    int hint;
+    void (TFOPC_UA_Server_Access::*click)();
+};
+
+const Button_Spec Buttons[] = {
+    {&TFOPC_UA_Server_Access::Btn_OK, "Btn_OK", 1402, 1408, &TFOPC_UA_Server_Access::Btn_OKClick},
+    {&TFOPC_UA_Server_Access::Btn_Cancel, "Btn_Cancel", 1403, 1409, nullptr},
+    {&TFOPC_UA_Server_Access::Btn_DelRow, "Btn_DelRow", 1404, 1410, &TFOPC_UA_Server_Access::Btn_DelRowClick},
+    {&TFOPC_UA_Server_Access::Btn_InsRow, "Btn_InsRow", 1405, 1411, &TFOPC_UA_Server_Access::Btn_InsRowClick},
+    {&TFOPC_UA_Server_Access::Btn_CopyRow, "Btn_CopyRow", 1406, 1412,
+     &TFOPC_UA_Server_Access::Btn_CopyRowClick},
+    {&TFOPC_UA_Server_Access::Btn_PasteRow, "Btn_PasteRow", 1407, 1413,
+     &TFOPC_UA_Server_Access::Btn_PasteRowClick},
+};
+
+} // namespace
+
 TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* parent)
-    : Base_Dialog(context_, parent, QStringLiteral("TFOPC_UA_Server_Access"), 1200, 337) {
+    : Base_Dialog(context_, parent, QStringLiteral("TFOPC_UA_Server_Access"), Client_Width, Client_Height) {
+    // The list has neither Enter-to-next-field nor header auto-size: no Set_Options.
+    ASG = new Rule_Grid(this);
+    ASG->setObjectName(QStringLiteral("ASG"));
+    ASG->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Band_Height);
+    Init_Table();
+    connect(ASG, &Rule_Grid::Combo_Picked, this, &TFOPC_UA_Server_Access::ASGComboChange);
+
+    P_Button = new Button_Band(this);
+    P_Button->setGeometry(0, Client_Height - Button_Band_Height, Client_Width, Button_Band_Height);
+    int x = 16;
+    for (const Button_Spec& spec : Buttons) {
+        auto* button = new Picture_Button(P_Button, QString::fromLatin1(spec.name));
+        button->setGeometry(x, 6, 110, 28);
+        x += 118;
+        this->*spec.button = button;
+        if (spec.click)
+            connect(button, &QPushButton::clicked, this, spec.click);
+        else
+            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    }
     Set_Lang();
+}
+
+void TFOPC_UA_Server_Access::Init_Table() {
+    ASG->Set_Table(OPC_UA_Table());
 }
 
 void TFOPC_UA_Server_Access::Set_Lang() {
     setWindowTitle(QT(1400));
     P_Title->L_SW_Desc->setText(QT(1401));
+    P_Title->L_SW_Desc->adjustSize();
+    for (const Button_Spec& spec : Buttons) {
+        Picture_Button* button = this->*spec.button;
+        button->setText(QT(spec.caption));
+        button->setToolTip(QT(spec.hint));
+    }
+    ASG->Table().Set_Header_Texts(context.state);
+    ASG->Refresh();
+}
+
+void TFOPC_UA_Server_Access::showEvent(QShowEvent* event) {
+    Base_Dialog::showEvent(event);
+    // A show by the window system (a restore) is not a new showing: what was typed stays.
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFOPC_UA_Server_Access::FormShow() {
+    const OPC_UA_Load_Result loaded = Reset_And_Load_OPC_UA(ASG->Table(), context.state);
+    ASG->Refresh();
+    ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
+    Do_Copy = false;
+    // Shown once the window is on screen, so that the message stands over it.
+    if (!loaded.error.empty() || !loaded.warning.empty())
+        QTimer::singleShot(0, this, [this, loaded] { Show_Load_Messages(loaded, context.messages); });
+}
+
+void TFOPC_UA_Server_Access::Btn_OKClick() {
+    if (Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) accept();
+}
+
+void TFOPC_UA_Server_Access::Btn_DelRowClick() {
+    Delete_OPC_UA_Row(ASG->Table(), ASG->Current_Row(), context.state, context.messages);
+    ASG->Refresh();
+}
+
+void TFOPC_UA_Server_Access::Btn_InsRowClick() {
+    Insert_Row_Check(ASG->Table(), ASG->Current_Row(), true);
+    ASG->Refresh();
+}
+
+void TFOPC_UA_Server_Access::Btn_CopyRowClick() {
+    Copy_Row_Check(ASG->Table(), ASG->Current_Row(), context.state);
+    Do_Copy = true;
+}
+
+void TFOPC_UA_Server_Access::Btn_PasteRowClick() {
+    const int row = ASG->Current_Row();
+    if (Paste_OPC_UA_Row(ASG->Table(), row, Do_Copy, context.state, context.messages)) ASG->Refresh_Row(row);
+}
+
+void TFOPC_UA_Server_Access::ASGComboChange(int row, int col, const QString& text) {
+    if (col != OPC_UA_Col::Type) return;
+    VarSetLength(ASG->Table(), S(text), row);
+    ASG->Refresh_Row(row);
 }
 
 } // namespace cfr::gui

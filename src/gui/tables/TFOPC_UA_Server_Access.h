@@ -1,15 +1,42 @@
 #pragma once
 
 #include "widgets/base_dialog.h"
+#include "widgets/rule_grid.h"
 
 namespace cfr::gui {
 
-// OPC UA variable list.
+// OPC UA variable list: up to 250 variables in the grid ASG, kept in OPC_UA_Server.xml of the
+// open configuration. Every showing rebuilds the list from the file; OK checks and saves it.
 class TFOPC_UA_Server_Access : public Base_Dialog {
     Q_OBJECT
 public:
     TFOPC_UA_Server_Access(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
+
+    Rule_Grid* ASG;
+    Button_Band* P_Button;
+    Picture_Button* Btn_OK;
+    Picture_Button* Btn_Cancel;
+    Picture_Button* Btn_DelRow;
+    Picture_Button* Btn_InsRow;
+    Picture_Button* Btn_CopyRow;
+    Picture_Button* Btn_PasteRow;
+
+    bool Do_Copy = false; // a row of this list was copied since the window was shown
+
+    void FormShow();
+    void Btn_OKClick();
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+    void ASGComboChange(int row, int col, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Init_Table();
 };
 
 } // namespace cfr::gui

@@ -1,0 +1,239 @@
+// The OPC UA variable list window, driven offscreen: the Type drop-down, OK with its checks and
+// its question, copy and paste between rows, and what a showing does.
+
+#include "app/projects.h"
+#include "gui_test_support.h"
+#include "tables/TFOPC_UA_Server_Access.h"
+#include "tables/opc_ua_list.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+using cfr::test::Test_Configurator;
+namespace Col = cfr::OPC_UA_Col;
+
+class Test_OPC_UA_Window : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Test_Configurator> app;
+    cfr::gui::TFOPC_UA_Server_Access* window = nullptr;
+
+    cfr::gui::Rule_Grid* Grid() const { return window->ASG; }
+    QString Text(int row, int col) const { return QString::fromStdString(Grid()->Table().Text(row, col)); }
+    bool Read_Only(int row, int col) const { return Grid()->Table().Read_Only(row, col); }
+    QString File_Text() const {
+        QFile file(QString::fromStdString(app->state.OPC_UA_Server_File));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(none)");
+    }
+
+    void Show() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QWidget* Open_Editor(int row, int col) {
+        Grid()->Set_Current_Cell({row, col});
+        Grid()->edit(Grid()->Index_Of({row, col}));
+        return Grid()->indexWidget(Grid()->Index_Of({row, col}));
+    }
+    // Picks `item` from the drop-down of a cell with the mouse, as the user does.
+    void Pick(int row, int col, const QString& item) {
+        auto* combo = qobject_cast<QComboBox*>(Open_Editor(row, col));
+        QVERIFY(combo);
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex index = list->model()->index(combo->findText(item), 0);
+        QVERIFY(index.isValid());
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QCoreApplication::processEvents();
+        QVERIFY(!list->window()->isVisible());
+    }
+    void Type(int row, int col, const QString& text, bool enter = true) {
+        auto* line = qobject_cast<QLineEdit*>(Open_Editor(row, col));
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        if (enter) QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void Click(QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init() {
+        app = std::make_unique<Test_Configurator>();
+        QCOMPARE(cfr::Create_New_Project(app->state, "Plant"), 0);
+        window = app->context.dialogs.FOPC_UA_Server_Access;
+    }
+    void cleanup() {
+        window->hide();
+        app.reset();
+    }
+
+    void Layout_Captions_And_Columns() {
+        Show();
+        QCOMPARE(window->size(), QSize(1200, 337));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Definition of OPC UA Server Variables"));
+        QCOMPARE(Grid()->model()->columnCount(), 7);
+        QCOMPARE(Grid()->model()->rowCount(), 250);
+        QCOMPARE(Grid()->columnWidth(4), 280);
+        QCOMPARE(Grid()->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("R/W"));
+        QCOMPARE(Grid()->Index_Of({1, Col::Enable}).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(0xFFD8B0));
+        QCOMPARE(Grid()->Index_Of({1, Col::Enable}).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QStringList names = {"Btn_OK",     "Btn_Cancel",  "Btn_DelRow",
+                                   "Btn_InsRow", "Btn_CopyRow", "Btn_PasteRow"};
+        const QStringList captions = {"OK", "Cancel", "Delete Row", "Insert Row", "Copy Row", "Paste Row"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto* button = window->findChild<QPushButton*>(names[i]);
+            QVERIFY(button);
+            QCOMPARE(button->text(), captions[i]);
+            QCOMPARE(button->geometry(), QRect(16 + 118 * i, 6, 110, 28));
+            QVERIFY(!button->toolTip().isEmpty());
+        }
+        QCOMPARE(window->Btn_PasteRow->toolTip(),
+                 QStringLiteral("Paste the Copied Fields in the Selected Row"));
+    }
+
+    void Type_Drop_Down_Sets_Length_And_Access() {
+        Show();
+        Pick(1, Col::Type, "Int32");
+        QCOMPARE(Text(1, Col::Type), QStringLiteral("Int32"));
+        QCOMPARE(Text(1, Col::Length), QStringLiteral("4"));
+        QVERIFY(Read_Only(1, Col::Length));
+        QCOMPARE(Text(1, Col::Read_Write), QStringLiteral("Read/Write"));
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+        QVERIFY(!Open_Editor(1, Col::Length));
+
+        Pick(1, Col::Read_Write, "Read Only");
+        Pick(1, Col::Type, "String");
+        QCOMPARE(Text(1, Col::Length), QStringLiteral("10"));
+        QVERIFY(!Read_Only(1, Col::Length));
+        QCOMPARE(Text(1, Col::Read_Write), QStringLiteral("Read Only"));
+        Type(1, Col::Length, "32");
+        QCOMPARE(Text(1, Col::Length), QStringLiteral("32"));
+    }
+
+    void OK_Refuses_Position_2000_Of_An_Enabled_Row() {
+        Show();
+        Pick(1, Col::Type, "Float");
+        Type(1, Col::Position, "2000", false); // still in the editor when OK is clicked
+        Click(window->Btn_OK);
+        QCOMPARE(app->messages.shown.size(), size_t(1));
+        QCOMPARE(app->messages.shown[0].kind, std::string("error"));
+        QCOMPARE(app->messages.shown[0].text,
+                 std::string("Error row 1!! Position Must be Between 0 and 2000"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(File_Text(), QStringLiteral("(none)"));
+
+        // Unchecked, the same row saves as it is and the window closes.
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                          Grid()->visualRect(Grid()->Index_Of({1, Col::Enable})).center());
+        QVERIFY(!Grid()->Table().Checked(1, Col::Enable));
+        Click(window->Btn_OK);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Accepted));
+        QVERIFY(File_Text().contains(R"(<row Enable="N" Type="Float" Position="2000" Length="4")"));
+    }
+
+    void Copy_Then_Paste_Between_Rows() {
+        Show();
+        Click(window->Btn_PasteRow); // nothing copied in this showing
+        QCOMPARE(app->messages.shown.back().text, std::string("Error!!! Copy a valid row before Paste it"));
+
+        Pick(1, Col::Type, "String");
+        Type(1, Col::Length, "32");
+        Type(1, Col::Name, "Label");
+        Pick(3, Col::Type, "Int32");
+        Grid()->Set_Current_Cell({1, Col::Name});
+        Click(window->Btn_CopyRow);
+        QVERIFY(window->Do_Copy);
+
+        Grid()->Set_Current_Cell({2, Col::Type}); // an empty row: no question
+        app->messages.shown.clear();
+        Click(window->Btn_PasteRow);
+        QVERIFY(app->messages.shown.empty());
+        QCOMPARE(Text(2, Col::Name), QStringLiteral("Label"));
+
+        Grid()->Set_Current_Cell({3, Col::Type}); // in use: asked, Yes
+        app->messages.answers = {true};
+        Click(window->Btn_PasteRow);
+        QCOMPARE(app->messages.shown.back().text,
+                 std::string("Row Already used. Do you want to overwrite the values?"));
+        QCOMPARE(Text(3, Col::Type), QStringLiteral("String"));
+        QCOMPARE(Text(3, Col::Length), QStringLiteral("32"));
+        QVERIFY(!Read_Only(3, Col::Length)); // was read-only for Int32
+        QCOMPARE(Grid()->Index_Of({3, Col::Length}).data().toString(), QStringLiteral("32"));
+
+        // A new showing forgets the copy.
+        window->hide();
+        Show();
+        app->messages.shown.clear();
+        Click(window->Btn_PasteRow);
+        QCOMPARE(app->messages.shown.back().text, std::string("Error!!! Copy a valid row before Paste it"));
+    }
+
+    void Rows_Below_A_Row_Without_Type_Are_Asked_For() {
+        Show();
+        Pick(1, Col::Type, "Int32");
+        Type(1, Col::Position, "0");
+        Pick(3, Col::Type, "Float");
+        Type(3, Col::Position, "4");
+        const std::string question = "Row 2 has no Type: the rows below it will not be saved. Save anyway?";
+
+        Click(window->Btn_OK); // answered No
+        QCOMPARE(app->messages.shown.back().kind, std::string("question"));
+        QCOMPARE(app->messages.shown.back().text, question);
+        QVERIFY(window->isVisible());
+        QCOMPARE(File_Text(), QStringLiteral("(none)"));
+        QCOMPARE(Text(3, Col::Type), QStringLiteral("Float"));
+
+        app->messages.answers = {true};
+        Click(window->Btn_OK);
+        QVERIFY(!window->isVisible());
+        QVERIFY(File_Text().contains("Int32"));
+        QVERIFY(!File_Text().contains("Float"));
+    }
+
+    void A_Showing_Reloads_The_File_And_Frees_The_Last_Row() {
+        Show();
+        Grid()->Set_Current_Cell({1, Col::Type});
+        app->messages.answers = {true};
+        Click(window->Btn_DelRow);
+        QCOMPARE(app->messages.shown.back().text, std::string("Are you sure to delete the Row number 1"));
+        QVERIFY(Read_Only(250, Col::Type));
+        Click(window->Btn_Cancel);
+        QVERIFY(!window->isVisible());
+
+        app->Write_File("PROJECTS/Plant/OPC_UA_Server.xml",
+                        R"(<OPC_UA_Server><OPC_UA_Server_Variables><row Type="Int16" Length="4"/>)"
+                        R"(</OPC_UA_Server_Variables></OPC_UA_Server>)");
+        Show();
+        QVERIFY(!Read_Only(250, Col::Type));
+        QVERIFY(Open_Editor(250, Col::Type));
+        QCOMPARE(Text(1, Col::Length), QStringLiteral("4"));
+        QVERIFY(Read_Only(1, Col::Length));
+
+        // A file that cannot be loaded: the list stays empty and the message names the file.
+        window->hide();
+        app->Write_File("PROJECTS/Plant/OPC_UA_Server.xml", "<?xml version=\"1.0\"?><OPC_UA_Server/>");
+        app->messages.shown.clear();
+        Show();
+        QTRY_COMPARE(app->messages.shown.size(), size_t(1));
+        QCOMPARE(app->messages.shown[0].text,
+                 "Error!!! The file cannot be loaded: " + app->state.OPC_UA_Server_File +
+                     " (the first node of the file is not its root element)");
+        QCOMPARE(Text(1, Col::Type), QString());
+    }
+};
+
+QTEST_MAIN(Test_OPC_UA_Window)
+#include "test_opc_ua_window.moc"
