@@ -7,6 +7,7 @@
 #include "lang/text_table.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_file.h"
+#include "tables/opc_ua_list.h"
 
 #include <ostream>
 
@@ -35,6 +36,17 @@ Check_Outcome Check_ParGen(const std::filesystem::path& file, const Shared_State
     return {Check_Status::Passed, {}};
 }
 
+// The table editors' checks answer "OK", "missing" or the message their OK would show.
+Check_Outcome From_Answer(const std::string& answer) {
+    if (answer == "OK") return {Check_Status::Passed, {}};
+    if (answer == "missing") return {Check_Status::Missing, {}};
+    return {Check_Status::Failed, answer};
+}
+
+Check_Outcome Check_OPC_UA(const std::filesystem::path& file, const Shared_State& state) {
+    return From_Answer(Check_OPC_UA_Server_File(file.string(), state));
+}
+
 struct Project_File {
     const char* name;
     Check_Outcome (*check)(const std::filesystem::path& file, const Shared_State& state);
@@ -43,6 +55,7 @@ struct Project_File {
 // The files of a configuration, each with the check of its editor.
 constexpr Project_File Project_Files[] = {
     {"ParGen.xml", Check_ParGen},
+    {"OPC_UA_Server.xml", Check_OPC_UA},
 };
 
 } // namespace

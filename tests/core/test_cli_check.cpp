@@ -25,31 +25,68 @@ Cli_Result Run_Cli(const std::string& arguments) {
     return result;
 }
 
+// The line the command printed for one file, without the line break.
+std::string Line_For(const std::string& out, const std::string& file) {
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end - start);
+        if (line.starts_with(file + ": ")) return line;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return "(no line for " + file + ")";
+}
+
 TEST(Cli_Check, Reports_Each_Project_File_Like_Its_Editor) {
     test::Temp_Dir dir;
     const std::string project = "'" + dir.str() + "'";
     const std::filesystem::path file = dir / "ParGen.xml";
 
     Cli_Result result = Run_Cli("check " + project);
-    EXPECT_EQ(result.out, "ParGen.xml: missing\n");
+    EXPECT_EQ(Line_For(result.out, "ParGen.xml"), "ParGen.xml: missing");
+    EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: missing");
     EXPECT_EQ(result.status, 0);
 
     // What the window saves for a fresh configuration, before and after the poll time is set.
     Par_Values values = Par_Defaults();
     ASSERT_TRUE(Save_ParGen_File(file, values).ok);
     result = Run_Cli("check " + project);
-    EXPECT_EQ(result.out, "ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds\n");
+    EXPECT_EQ(Line_For(result.out, "ParGen.xml"),
+              "ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds");
     EXPECT_EQ(result.status, 1);
 
     values[Par("NTP_Poll_Time")] = "0";
     ASSERT_TRUE(Save_ParGen_File(file, values).ok);
     result = Run_Cli("check " + project);
-    EXPECT_EQ(result.out, "ParGen.xml: OK\n");
+    EXPECT_EQ(Line_For(result.out, "ParGen.xml"), "ParGen.xml: OK");
     EXPECT_EQ(result.status, 0);
 
     test::Write_Text(file, "<Par_Gen><NTP_Poll_Time>0</Par_Gen>");
     result = Run_Cli("check " + project);
-    EXPECT_TRUE(result.out.starts_with("ParGen.xml: not well-formed XML (")) << result.out;
+    EXPECT_TRUE(Line_For(result.out, "ParGen.xml").starts_with("ParGen.xml: not well-formed XML ("))
+        << result.out;
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(Cli_Check, Reports_The_OPC_UA_List_Like_Its_Window) {
+    test::Temp_Dir dir;
+    const std::string project = "'" + dir.str() + "'";
+    const auto write_list = [&](const std::string& rows) {
+        test::Write_Text(dir / "OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows +
+                                                        "</OPC_UA_Server_Variables></OPC_UA_Server>");
+    };
+    write_list(
+        R"(<row Enable="Y" Type="Float" Position="12" Length="4" Name="T" ReadWrite="Read Only" Mnemonic=""/>)");
+    Cli_Result result = Run_Cli("check " + project);
+    EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: OK");
+    EXPECT_EQ(result.status, 0);
+
+    write_list(
+        R"(<row Enable="Y" Type="Float" Position="12"/><row Enable="Y" Type="Int16" Position="2000"/>)");
+    result = Run_Cli("check " + project);
+    EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"),
+              "OPC_UA_Server.xml: Error row 2!! Position Must be Between 0 and 2000");
     EXPECT_EQ(result.status, 1);
 }
 
