@@ -19,8 +19,8 @@ std::filesystem::path Temp_Path(const std::filesystem::path& path) {
     return tmp;
 }
 
-// Writes and flushes NAME.tmp; returns the errno of the first failure, or 0.
-int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes) {
+// Writes NAME.tmp (and flushes it when asked); returns the errno of the first failure, or 0.
+int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes, bool flush) {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
     std::size_t done = 0;
@@ -35,7 +35,7 @@ int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) {
+    if (flush && ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -66,12 +66,13 @@ Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_vie
     return {result.ok, result.error};
 }
 
-Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files) {
+Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files, Durability durability) {
+    const bool flush = durability == Durability::Flushed_To_Disk;
     Multi_Save_Result result;
     std::vector<std::filesystem::path> written;
     for (const File_Content& file : files) {
         const std::filesystem::path tmp = Temp_Path(file.path);
-        const int code = Write_Temp(tmp, file.bytes);
+        const int code = Write_Temp(tmp, file.bytes, flush);
         if (code != 0) {
             for (const auto& done : written) ::unlink(done.c_str());
             result.ok = false;
@@ -91,7 +92,7 @@ Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files) {
             return result;
         }
     }
-    if (!files.empty()) Sync_Folder(files.front().path);
+    if (flush && !files.empty()) Sync_Folder(files.front().path);
     return result;
 }
 

@@ -17,8 +17,8 @@ struct Save_Result {
 
 Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Several files replaced together: every NAME.tmp is written and flushed first, and the renames
-// happen only when all of them succeeded. On failure no target file is touched.
+// Several files replaced together: every NAME.tmp is written first, and the renames happen only
+// when all of them succeeded. On failure no target file is touched.
 struct File_Content {
     std::filesystem::path path;
     std::string_view bytes;
@@ -28,7 +28,13 @@ struct Multi_Save_Result {
     std::filesystem::path failed_path; // the file that could not be written
     std::string error;
 };
-Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files);
+// What the user typed is flushed to the disk before it replaces the old file. Files the program
+// derives again at every use (the device image) are only replaced atomically: a crash of the
+// program still leaves the old or the new file whole, and the next compile writes them anew.
+enum class Durability { Flushed_To_Disk, Rebuilt_On_Demand };
+
+Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files,
+                                     Durability durability = Durability::Flushed_To_Disk);
 
 // Whole file as bytes; empty optional when it cannot be opened or read (error says why).
 std::optional<std::string> Read_File(const std::filesystem::path& path, std::string* error = nullptr);

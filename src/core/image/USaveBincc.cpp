@@ -60,7 +60,9 @@ Multi_Save_Result USaveBincc::Save_Device_Image(const std::string& project_dir) 
         files.push_back({bin / Bank_File_Names[bank - 1],
                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
     }
-    return Write_Files_Atomic(files);
+    // The banks are built anew at every update, so they are replaced atomically without waiting for
+    // the disk; the updater reads them through the same file system right after.
+    return Write_Files_Atomic(files, Durability::Rebuilt_On_Demand);
 }
 
 std::span<const std::uint8_t> USaveBincc::Bank(int number) const {
