@@ -235,7 +235,7 @@ private slots:
             QCOMPARE(dialog->size(), QSize(635, 396));
             QCOMPARE(dialog->P_Legend->height(), 108);
             QCOMPARE(dialog->Splitter1->handleWidth(), 3);
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->RE_TopicTemplate));
+            QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->RE_TopicTemplate)); // once active
             QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("L_SW_Desc"))->text(),
                      QStringLiteral("Set Template"));
             QCOMPARE(dialog->RE_TopicTemplate->toPlainText(), QString());
