@@ -12,6 +12,9 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 #include "tables/opc_ua_list.h"
 
+#include "tables/TFMQTT_Set_Topic.h"
+#include "tables/TFTopicTemplate.h"
+
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
 
@@ -80,6 +83,30 @@ void Write_Language_Folder(const std::string& language_dir) {
     flag("Francais", {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
     flag("DefaultFlag", {Qt::lightGray, Qt::white, Qt::lightGray});
 }
+
+// A few publish and subscribe rules of a packaging line.
+const char* const Mqtt_Topics =
+    "<MQTT_Set_Topic><MQTT_Publish>"
+    "<row Topic=\"line2/filler/speed\" Retained=\"Y\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" "
+    "Position=\"0\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"N\" "
+    "Time=\"\" Mnemonic=\"Filler speed\"/>"
+    "<row Topic=\"line2/filler/temperature\" Retained=\"N\" QoS=\"0\" DataType=\"Float\" Dimension=\"4\" "
+    "Position=\"2\" IPAddress=\"\" InputTemplate=\"\" Template=\"{&quot;t&quot;:$VALUE$}\" OnChange=\"N\" "
+    "OnTimer=\"Y\" Time=\"5000\" Mnemonic=\"Filler temperature\"/>"
+    "<row Topic=\"line2/capper/state\" Retained=\"Y\" QoS=\"2\" DataType=\"String\" Dimension=\"16\" "
+    "Position=\"6\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"Y\" "
+    "Time=\"60000\" Mnemonic=\"Capper state\"/>"
+    "<row Topic=\"line2/counter/bottles\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"4\" "
+    "Position=\"22\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"N\" "
+    "Time=\"\" Mnemonic=\"Bottle counter\"/>"
+    "</MQTT_Publish><MQTT_Subscribe>"
+    "<row Topic=\"line2/filler/setpoint\" Retained=\"\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" "
+    "Position=\"100\" Template=\"$VALUE$\" Mnemonic=\"Speed set point\"/>"
+    "<row Topic=\"line2/recipe/name\" Retained=\"\" QoS=\"2\" DataType=\"String\" Dimension=\"32\" "
+    "Position=\"102\" Template=\"{&quot;recipe&quot;:$VALUE$}\" Mnemonic=\"Active recipe\"/>"
+    "<row Topic=\"line2/command/#\" Retained=\"\" QoS=\"0\" DataType=\"Base64\" Dimension=\"64\" "
+    "Position=\"134\" Template=\"$VALUE$\" Mnemonic=\"Commands\"/>"
+    "</MQTT_Subscribe></MQTT_Set_Topic>";
 
 struct Shooter {
     QString out_dir;
@@ -239,6 +266,21 @@ int main(int argc, char** argv) {
                        "opc_ua_variables_type_drop_down");
     variables->hide();
     QApplication::processEvents();
+
+    // The MQTT topic tables on both pages, and the template dialog with a two-line template.
+    {
+        QFile topics(QString::fromStdString(state.MQTT_Set_Topic_File));
+        topics.open(QIODevice::WriteOnly);
+        topics.write(Mqtt_Topics);
+    }
+    cfr::gui::TFMQTT_Set_Topic* mqtt = d.FMQTT_Set_Topic;
+    shooter.Save(mqtt, "mqtt_publish");
+    mqtt->PageControl1->setCurrentWidget(mqtt->TS_MQTT_Subscribe);
+    mqtt->ACG_Sub->Set_Current_Cell({2, 11});
+    shooter.Save_Dialog(mqtt, "mqtt_subscribe");
+    d.FTopicTemplate->TopicTemplate = true;
+    d.FTopicTemplate->RE_TopicTemplate->setPlainText(QStringLiteral("{\"recipe\": $VALUE$,\n \"line\": 2}"));
+    shooter.Save_Dialog(d.FTopicTemplate, "topic_template");
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

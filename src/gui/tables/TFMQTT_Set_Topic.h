@@ -1,15 +1,62 @@
 #pragma once
 
+#include "app/shared_state.h"
+#include "tables/mqtt_tables.h"
 #include "widgets/base_dialog.h"
+#include "widgets/rule_grid.h"
+
+#include <QTabWidget>
 
 namespace cfr::gui {
 
-// MQTT publish and subscribe tables.
+// MQTT publish and subscribe tables, one grid per page; the rules are kept in MQTT_Set_Topic.xml.
 class TFMQTT_Set_Topic : public Base_Dialog {
     Q_OBJECT
 public:
     TFMQTT_Set_Topic(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
+
+    void FormShow();
+    bool Controllo_dati();
+    void Btn_OKClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+    void ACG_MQTT_DblClickCell(Rule_Grid* grid, int row, int col);
+    void Show_Form_Topic(Rule_Grid* grid, int row, int col);
+
+    // The grid of the page being shown.
+    Rule_Grid* Active_Grid() const;
+
+    QTabWidget* PageControl1;
+    QWidget* TS_MQTT_Publish;
+    QWidget* TS_MQTT_Subscribe;
+    Rule_Grid* ACG_Pub;
+    Rule_Grid* ACG_Sub;
+    Button_Band* P_Button;
+    Picture_Button* Btn_OK;
+    Picture_Button* Btn_Cancel;
+    Picture_Button* Btn_DelRow;
+    Picture_Button* Btn_InsRow;
+    Picture_Button* Btn_CopyRow;
+    Picture_Button* Btn_PasteRow;
+
+    Text_List Hint_MQTT_Set_Topic_Pub; // entry p-1: hint of column position p
+    Text_List Hint_MQTT_Set_Topic_Sub;
+    int Byte_IN = MQTT_Byte_Area;
+    int Byte_OUT = MQTT_Byte_Area;
+    bool Do_Copy_Pub = false;
+    bool Do_Copy_Sub = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Rule_Grid* Make_Grid(QWidget* page, const QString& name, MQTT_List list);
+    MQTT_List List_Of(const Rule_Grid* grid) const;
+    // Asks before rules below a row without topic are dropped; false keeps the window open.
+    bool Confirm_Dropped_Rules();
 };
 
 } // namespace cfr::gui
