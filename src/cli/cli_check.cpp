@@ -7,6 +7,7 @@
 #include "lang/text_table.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_file.h"
+#include "tables/mqtt_tables.h"
 #include "tables/opc_ua_list.h"
 
 #include <ostream>
@@ -47,6 +48,10 @@ Check_Outcome Check_OPC_UA(const std::filesystem::path& file, const Shared_State
     return From_Answer(Check_OPC_UA_Server_File(file.string(), state));
 }
 
+Check_Outcome Check_MQTT(const std::filesystem::path& file, const Shared_State& state) {
+    return From_Answer(Check_MQTT_Set_Topic_File(file.string(), state));
+}
+
 struct Project_File {
     const char* name;
     Check_Outcome (*check)(const std::filesystem::path& file, const Shared_State& state);
@@ -56,6 +61,7 @@ struct Project_File {
 constexpr Project_File Project_Files[] = {
     {"ParGen.xml", Check_ParGen},
     {"OPC_UA_Server.xml", Check_OPC_UA},
+    {"MQTT_Set_Topic.xml", Check_MQTT},
 };
 
 } // namespace

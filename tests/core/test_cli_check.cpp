@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <sys/wait.h>
 
 namespace cfr {
@@ -46,6 +47,7 @@ TEST(Cli_Check, Reports_Each_Project_File_Like_Its_Editor) {
     Cli_Result result = Run_Cli("check " + project);
     EXPECT_EQ(Line_For(result.out, "ParGen.xml"), "ParGen.xml: missing");
     EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: missing");
+    EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"), "MQTT_Set_Topic.xml: missing");
     EXPECT_EQ(result.status, 0);
 
     // What the window saves for a fresh configuration, before and after the poll time is set.
@@ -94,6 +96,28 @@ TEST(Cli_Check, Usage_Errors) {
     test::Temp_Dir dir;
     EXPECT_EQ(Run_Cli("check").status, 2);
     EXPECT_EQ(Run_Cli("check '" + (dir / "absent").string() + "'").status, 2);
+}
+
+TEST(Cli_Check, Reports_The_Topic_Tables_Like_Their_Window) {
+    test::Temp_Dir dir;
+    const std::string project = "'" + dir.str() + "'";
+    const auto write_tables = [&](const std::string& publish) {
+        test::Write_Text(dir / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>" + publish +
+                                                         "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+    };
+    const std::string row =
+        R"(<row Topic="a/b" Retained="N" QoS="1" DataType="Int" Dimension="DIM" Position="10")"
+        R"( Template="$VALUE$" OnChange="Y" OnTimer="N" Time="" Mnemonic="m"/>)";
+    write_tables(std::regex_replace(row, std::regex("DIM"), "2"));
+    Cli_Result result = Run_Cli("check " + project);
+    EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"), "MQTT_Set_Topic.xml: OK");
+    EXPECT_EQ(result.status, 0);
+
+    write_tables(std::regex_replace(row, std::regex("DIM"), "3"));
+    result = Run_Cli("check " + project);
+    EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"),
+              "MQTT_Set_Topic.xml: Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8");
+    EXPECT_EQ(result.status, 1);
 }
 
 } // namespace
