@@ -130,7 +130,7 @@ private:
         const int limit = table.Row_Count() - 1;
         for (std::size_t r = 1; r < document.records.size(); ++r) {
             const Csv_Record& record = document.records[r];
-            if (Blank_Record(record)) continue; // spreadsheets save formatted empty rows so
+            if (Blank_Record(record)) continue; // spreadsheets save formatted but empty rows
             if (rows == limit) {
                 problems.push_back({record.line, Format_Text(state.Text(1314), {limit})});
                 return;
