@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <sys/wait.h>
 
 namespace cfr {
@@ -105,15 +104,16 @@ TEST(Cli_Check, Reports_The_Topic_Tables_Like_Their_Window) {
         test::Write_Text(dir / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>" + publish +
                                                          "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
     };
-    const std::string row =
-        R"(<row Topic="a/b" Retained="N" QoS="1" DataType="Int" Dimension="DIM" Position="10")"
-        R"( Template="$VALUE$" OnChange="Y" OnTimer="N" Time="" Mnemonic="m"/>)";
-    write_tables(std::regex_replace(row, std::regex("DIM"), "2"));
+    const auto row = [](const std::string& dimension) {
+        return R"(<row Topic="a/b" Retained="N" QoS="1" DataType="Int" Dimension=")" + dimension +
+               R"(" Position="10" Template="$VALUE$" OnChange="Y" OnTimer="N" Time="" Mnemonic="m"/>)";
+    };
+    write_tables(row("2"));
     Cli_Result result = Run_Cli("check " + project);
     EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"), "MQTT_Set_Topic.xml: OK");
     EXPECT_EQ(result.status, 0);
 
-    write_tables(std::regex_replace(row, std::regex("DIM"), "3"));
+    write_tables(row("3"));
     result = Run_Cli("check " + project);
     EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"),
               "MQTT_Set_Topic.xml: Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8");
