@@ -1,13 +1,17 @@
 // The MQTT topic window with a full file, 1024 publish and 1024 subscribe rules: opening the
-// window (goal: under 100 ms) and saving on OK (goal: under 50 ms), beside the time pugixml alone
-// needs to parse the same file and to write it.
+// window (goal: under 100 ms), saving on OK (goal: under 50 ms) and importing 1024 rules from a
+// spreadsheet file (goal: under 50 ms), beside the time pugixml alone needs to parse the same file
+// and to write it.
 
 #include "app/TFTessaroeFirmWare.h"
+#include "app/file_util.h"
 #include "app/gui_context.h"
 #include "app/projects.h"
 #include "app/xml_util.h"
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/mqtt_tables.h"
+#include "tables/table_csv.h"
+#include "widgets/file_chooser.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,6 +33,18 @@ public:
 class No_Url_Opener : public cfr::Url_Opener {
 public:
     void Open_Url(const std::string&) override {}
+};
+
+// Always the same file.
+class One_File_Chooser : public cfr::gui::File_Chooser {
+public:
+    std::string Save_File_Name(const std::string&, const std::string&, const std::string&) override {
+        return path;
+    }
+    std::string Open_File_Name(const std::string&, const std::string&, const std::string&) override {
+        return path;
+    }
+    std::string path;
 };
 
 // Every rule filled the way a real configuration would be, long enough topics and templates.
@@ -70,6 +86,9 @@ struct Configurator {
         Fill(pub, cfr::MQTT_List::Publish);
         Fill(sub, cfr::MQTT_List::Subscribe);
         cfr::Save_MQTT_Set_Topic(state.MQTT_Set_Topic_File, pub, sub);
+        files.path = cfr::Join_Path(state.Active_Project_Dir, "publish.csv");
+        cfr::Export_Table_Csv_File(files.path, pub, cfr::Csv_Table::Publish);
+        context.files = &files;
         window = context.dialogs.FMQTT_Set_Topic;
         window->setWindowModality(Qt::NonModal); // shown without a modal loop of its own
     }
@@ -78,6 +97,7 @@ struct Configurator {
     cfr::Shared_State state;
     Yes_Message_Box messages;
     No_Url_Opener urls;
+    One_File_Chooser files;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     std::unique_ptr<cfr::gui::TFTessaroeFirmWare> main_window;
     cfr::gui::TFMQTT_Set_Topic* window = nullptr;
@@ -121,6 +141,23 @@ void BM_OK_Saves_1024_1024(benchmark::State& bench) {
     if (c.messages.errors != 0 || c.window->isVisible()) bench.SkipWithError("OK did not save");
 }
 BENCHMARK(BM_OK_Saves_1024_1024)->Unit(benchmark::kMillisecond);
+
+// Import... on the publish page: the file read and every rule checked, the question answered
+// Yes, the rows replaced and the grid refreshed.
+void BM_Import_1024_Rules_Into_Window(benchmark::State& bench) {
+    Configurator& c = Shared_Configurator();
+    c.window->show();
+    QApplication::processEvents();
+    for (auto _ : bench) {
+        c.window->Btn_ImportClick();
+        c.window->ACG_Pub->viewport()->repaint();
+    }
+    if (c.messages.errors != 0 || cfr::MQTT_Saved_Rules(c.window->ACG_Pub->Table()) != cfr::MQTT_Max_Rules)
+        bench.SkipWithError("the rules were not imported");
+    c.window->hide();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_Import_1024_Rules_Into_Window)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_Pugixml_Parse(benchmark::State& bench) {
     Configurator& c = Shared_Configurator();

@@ -4,12 +4,14 @@
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 #include "app/TFTessaroeFirmWare.h"
+#include "app/file_util.h"
 #include "app/gui_context.h"
 #include "app/projects.h"
 #include "app/shared_state.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "tables/TFOPC_UA_Server_Access.h"
+#include "tables/import_problems_dialog.h"
 #include "tables/opc_ua_list.h"
 
 #include "tables/TFMQTT_Set_Topic.h"
@@ -266,6 +268,19 @@ int main(int argc, char** argv) {
                        "opc_ua_variables_type_drop_down");
     variables->hide();
     QApplication::processEvents();
+
+    // What Import... lists when rows of a spreadsheet file are refused.
+    {
+        cfr::gui::Import_Problems_Dialog problems(
+            variables, QString::fromStdString(state.Text(1434)),
+            QString::fromStdString(state.Text(1321) +
+                                   cfr::Join_Path(state.Active_Project_Dir, "variables.csv")),
+            {"Line 3: Error row 2!! Position Must be Between 0 and 2000",
+             "Line 4: Length must be 4 for this Type",
+             "Line 7: Type must be one of: Boolean, Signed Byte, Byte, Int16, UInt16, Int32, UInt32, Int64, "
+             "UInt64, Float, Double, String, ByteString"});
+        shooter.Save_Dialog(&problems, "import_problems");
+    }
 
     // The MQTT topic tables on both pages, and the template dialog with a two-line template.
     {

@@ -20,6 +20,8 @@ struct Command {
 int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err);
 int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Inspect_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Export_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -16,6 +16,10 @@ const std::vector<Command>& Commands() {
          Inspect_Command},
         {"check", "check PROJECT_DIR", "checks every file of a configuration as its editor does on OK",
          Run_Check},
+        {"export", "export PROJECT_DIR opcua|publish|subscribe [FILE]",
+         "writes a table of the project as a CSV file (to standard output without FILE)", Export_Command},
+        {"import", "import PROJECT_DIR opcua|publish|subscribe FILE",
+         "checks every row of a CSV file and replaces that table of the project with them", Import_Command},
     };
     return commands;
 }

@@ -4,6 +4,17 @@
 
 namespace cfr {
 
+namespace {
+
+bool Is_Continuation(std::string_view text, std::size_t i, unsigned char low = 0x80,
+                     unsigned char high = 0xBF) {
+    if (i >= text.size()) return false;
+    const auto c = static_cast<unsigned char>(text[i]);
+    return c >= low && c <= high;
+}
+
+} // namespace
+
 std::string Trim(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -144,6 +155,39 @@ std::string Format_Text(std::string_view pattern, std::initializer_list<long lon
         }
     }
     return out;
+}
+
+bool Is_Valid_Utf8(std::string_view text, std::size_t* bad_offset) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        bool valid = false;
+        if (c < 0x80) {
+            length = 1;
+            valid = true;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            valid = Is_Continuation(text, i + 1);
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+            valid = Is_Continuation(text, i + 1, low, high) && Is_Continuation(text, i + 2);
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+            valid = Is_Continuation(text, i + 1, low, high) && Is_Continuation(text, i + 2) &&
+                    Is_Continuation(text, i + 3);
+        }
+        if (!valid) {
+            if (bad_offset) *bad_offset = i;
+            return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 bool Starts_With(std::string_view text, std::string_view prefix) {

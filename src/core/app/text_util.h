@@ -24,6 +24,10 @@ std::string Upper_Ascii(std::string_view text);
 std::u16string To_Utf16(std::string_view utf8);
 std::string To_Utf8(std::u16string_view utf16);
 
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past
+// U+10FFFF. When it is not, `bad_offset` (if given) receives the offset of the first bad sequence.
+bool Is_Valid_Utf8(std::string_view text, std::size_t* bad_offset = nullptr);
+
 // Fills the "%d" placeholders of a message template in order.
 std::string Format_Text(std::string_view pattern, std::initializer_list<long long> values);
 

@@ -79,6 +79,7 @@ constexpr Default_Text texts[] = {
     {2876, "Import..."},
     {2877, "Import the Topics of the shown table from a CSV file"},
     {2878, "!! [MQTT Publish] Template not Correct, Check the Keywords"},
+    {2879, "Replace the Topics of the shown table with the %d rows of the file?"},
     {2880, "!! [MQTT Subscribe] Template not Correct, Check the Keywords"},
     {2881, "OnChange"},
     {2882, "Enable/Disabel the Possibility to Publish the Data at the Exchange of Value"},

@@ -12,6 +12,25 @@ constexpr Default_Text texts[] = {
     {1302, "Error!!! Copy a valid row before Paste it"},
     {1303, "Error!!! The file cannot be saved: "},
     {1304, "Error!!! The file cannot be loaded: "},
+    // Spreadsheet (CSV) import and export of the tables.
+    {1305, "Line %d: "},
+    {1306, "the file is empty: its first line must name the columns"},
+    {1307, "unknown column "},
+    {1308, "; the columns are: "},
+    {1309, "the column appears more than once: "},
+    {1310, "a required column is missing: "},
+    {1311, "a quoted field is not closed before the end of the file"},
+    {1312, "text follows the closing quote of a field"},
+    {1313, "the row has more fields than the first line has columns"},
+    {1314, "the table holds at most %d rows: this row and the rows after it cannot be imported"},
+    {1315, " must be one of: "},
+    {1316, " must be Y, N or empty"},
+    {1317, " must not be empty"},
+    {1318, "Length must be %d for this Type"},
+    {1319, "the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8"},
+    {1320, "the file is larger than %d MB: it cannot be a table"},
+    {1321, "The file cannot be imported, nothing was changed: "},
+    {1322, "CSV files (*.csv)"},
     {1400, "Definition of OPC UA Server Variables"},
     {1401, "Definition of OPC UA Server Variables"},
     {1402, "OK"},
@@ -46,6 +65,7 @@ constexpr Default_Text texts[] = {
     // Reasons given after text 1304 for a variable list that cannot be loaded.
     {1436, "the first node of the file is not its root element"},
     {1437, "the element OPC_UA_Server_Variables is missing"},
+    {1438, "Replace the rows of the list with the %d rows of the file?"},
 };
 
 } // namespace

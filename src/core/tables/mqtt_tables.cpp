@@ -81,51 +81,6 @@ MQTT_Load_Result Load_Document(const pugi::xml_document& document, const std::st
     return result;
 }
 
-void Add_Rows(pugi::xml_node root, const MQTT_Table_Def& def, const Rule_Table& table) {
-    pugi::xml_node list_node = root.append_child(def.element);
-    const int rules = MQTT_Saved_Rules(table);
-    for (int row = 1; row <= rules; ++row) {
-        pugi::xml_node item = list_node.append_child("row");
-        for (int col = 1; col < static_cast<int>(def.columns.size()); ++col) {
-            const char* attribute = def.columns[static_cast<std::size_t>(col)].attribute;
-            if (attribute) item.append_attribute(attribute).set_value(table.Text(row, col).c_str());
-        }
-    }
-}
-
-// The message of the first failing rule of one row, or empty.
-std::string Check_Row(const Rule_Table& table, int row, const MQTT_Table_Def& def, int byte_limit,
-                      const Shared_State& state) {
-    const MQTT_Check_Texts& texts = def.texts;
-    const auto fail = [&](int text, const std::string& tail = {}) {
-        return state.Text(2851) + std::to_string(row) + state.Text(text) + tail;
-    };
-    const std::string type = Trim(Upper_Ascii(table.Text(row, MQTT_Data_Type_Col)));
-    if (type.empty()) return fail(texts.data_type);
-
-    const int dimension = To_Int(table.Text(row, MQTT_Dimension_Col), -1);
-    if (type == "INT") {
-        if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
-            return fail(texts.dimension_int);
-    } else if (type == "FLOAT") {
-        if (dimension != 4 && dimension != 8) return fail(texts.dimension_float);
-    } else if (dimension < 1) {
-        return fail(texts.dimension_other);
-    }
-
-    const int position = To_Int(table.Text(row, MQTT_Position_Col), -1);
-    if (position < 0 || position >= byte_limit) return fail(texts.position, std::to_string(byte_limit - 1));
-
-    if (Error_In_Topic_Template(Trim(table.Text(row, def.template_col))))
-        return fail(texts.template_keywords);
-
-    if (def.on_timer_col >= 0 && Trim(Upper_Ascii(table.Text(row, def.on_timer_col))) == "Y") {
-        const int time = To_Int(table.Text(row, def.time_col), -1);
-        if (time < 1 || time > 999999999) return fail(texts.time);
-    }
-    return {};
-}
-
 // A row still holds a rule: some text outside the check-box columns, or a check box set.
 bool Holds_Rule(const Rule_Table& table, int row) {
     if (Row_In_Use(table, row)) return true;
@@ -166,12 +121,25 @@ int MQTT_Saved_Rules(const Rule_Table& table) {
     return row - 1;
 }
 
+void Add_MQTT_Rows(pugi::xml_node list_node, MQTT_List list, const Rule_Table& table) {
+    const MQTT_Table_Def& def = MQTT_Def(list);
+    const int rules = MQTT_Saved_Rules(table);
+    for (int row = 1; row <= rules; ++row) {
+        pugi::xml_node item = list_node.append_child("row");
+        for (int col = 1; col < static_cast<int>(def.columns.size()); ++col) {
+            const char* attribute = def.columns[static_cast<std::size_t>(col)].attribute;
+            if (attribute) item.append_attribute(attribute).set_value(table.Text(row, col).c_str());
+        }
+    }
+}
+
 void Build_MQTT_Set_Topic(pugi::xml_document& document, const Rule_Table& pub, const Rule_Table& sub) {
     document.reset();
     pugi::xml_node root = document.append_child("MQTT_Set_Topic");
     document.append_child(pugi::node_comment).set_value(File_Version_Comment);
-    Add_Rows(root, MQTT_Def(MQTT_List::Publish), pub);
-    Add_Rows(root, MQTT_Def(MQTT_List::Subscribe), sub);
+    for (const MQTT_List list : Both_Lists)
+        Add_MQTT_Rows(root.append_child(MQTT_Def(list).element), list,
+                      list == MQTT_List::Publish ? pub : sub);
 }
 
 Save_Result Save_MQTT_Set_Topic(const std::filesystem::path& path, const Rule_Table& pub,
@@ -185,6 +153,39 @@ bool Error_In_Topic_Template(std::string_view text) {
     return std::count(text.begin(), text.end(), '$') % 2 != 0;
 }
 
+std::string Check_MQTT_Row(const Rule_Table& table, int row, MQTT_List list, int byte_limit,
+                           const Shared_State& state) {
+    const MQTT_Table_Def& def = MQTT_Def(list);
+    const MQTT_Check_Texts& texts = def.texts;
+    const auto fail = [&](int text, const std::string& tail = {}) {
+        return state.Text(2851) + std::to_string(row) + state.Text(text) + tail;
+    };
+    const std::string type = Trim(Upper_Ascii(table.Text(row, MQTT_Data_Type_Col)));
+    if (type.empty()) return fail(texts.data_type);
+
+    const int dimension = To_Int(table.Text(row, MQTT_Dimension_Col), -1);
+    if (type == "INT") {
+        if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
+            return fail(texts.dimension_int);
+    } else if (type == "FLOAT") {
+        if (dimension != 4 && dimension != 8) return fail(texts.dimension_float);
+    } else if (dimension < 1) {
+        return fail(texts.dimension_other);
+    }
+
+    const int position = To_Int(table.Text(row, MQTT_Position_Col), -1);
+    if (position < 0 || position >= byte_limit) return fail(texts.position, std::to_string(byte_limit - 1));
+
+    if (Error_In_Topic_Template(Trim(table.Text(row, def.template_col))))
+        return fail(texts.template_keywords);
+
+    if (def.on_timer_col >= 0 && Trim(Upper_Ascii(table.Text(row, def.on_timer_col))) == "Y") {
+        const int time = To_Int(table.Text(row, def.time_col), -1);
+        if (time < 1 || time > 999999999) return fail(texts.time);
+    }
+    return {};
+}
+
 std::string Check_MQTT_Tables(const Rule_Table& pub, const Rule_Table& sub, int byte_in, int byte_out,
                               const Shared_State& state) {
     for (const MQTT_List list : Both_Lists) {
@@ -192,7 +193,7 @@ std::string Check_MQTT_Tables(const Rule_Table& pub, const Rule_Table& sub, int 
         const int limit = list == MQTT_List::Publish ? byte_in : byte_out;
         const int rules = MQTT_Saved_Rules(table);
         for (int row = 1; row <= rules; ++row) {
-            std::string message = Check_Row(table, row, MQTT_Def(list), limit, state);
+            std::string message = Check_MQTT_Row(table, row, list, limit, state);
             if (!message.empty()) return message;
         }
     }

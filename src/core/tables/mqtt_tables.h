@@ -52,6 +52,7 @@ struct MQTT_Table_Def {
 
 // Column positions shared by both tables.
 inline constexpr int MQTT_Topic_Col = 1;
+inline constexpr int MQTT_QoS_Col = 3;
 inline constexpr int MQTT_Data_Type_Col = 4;
 inline constexpr int MQTT_Dimension_Col = 5;
 inline constexpr int MQTT_Position_Col = 6;
@@ -82,6 +83,9 @@ MQTT_Load_Result Load_MQTT_Set_Topic_Text(std::string_view bytes, const std::str
 // empty after trimming.
 int MQTT_Saved_Rules(const Rule_Table& table);
 
+// Appends a row element per saved rule of the table to the list element.
+void Add_MQTT_Rows(pugi::xml_node list_node, MQTT_List list, const Rule_Table& table);
+
 // The whole file as a document: root MQTT_Set_Topic, the version comment after it, then the
 // publish and the subscribe list, each holding its saved rules.
 void Build_MQTT_Set_Topic(pugi::xml_document& document, const Rule_Table& pub, const Rule_Table& sub);
@@ -91,6 +95,11 @@ Save_Result Save_MQTT_Set_Topic(const std::filesystem::path& path, const Rule_Ta
 
 // True when the template has an odd number of "$" (an unclosed keyword).
 bool Error_In_Topic_Template(std::string_view text);
+
+// The message of the first check of OK that one row fails, or empty. byte_limit bounds the
+// position (Byte_IN for publish, Byte_OUT for subscribe).
+std::string Check_MQTT_Row(const Rule_Table& table, int row, MQTT_List list, int byte_limit,
+                           const Shared_State& state);
 
 // The checks made on OK, publish table first: the message of the first failing rule, or empty
 // when both tables may be saved. byte_in and byte_out bound the positions of each table.

@@ -27,13 +27,7 @@ constexpr Type_Length Type_Lengths[] = {
 
 constexpr const char* Read_Write_Text = "Read/Write";
 
-// The attributes of a file row, in the order they are written, with their columns.
-struct Row_Attribute {
-    const char* name;
-    int col;
-};
-
-constexpr Row_Attribute Row_Attributes[] = {
+constexpr OPC_UA_Attribute Row_Attributes[] = {
     {"Enable", OPC_UA_Col::Enable},     {"Type", OPC_UA_Col::Type}, {"Position", OPC_UA_Col::Position},
     {"Length", OPC_UA_Col::Length},     {"Name", OPC_UA_Col::Name}, {"ReadWrite", OPC_UA_Col::Read_Write},
     {"Mnemonic", OPC_UA_Col::Mnemonic},
@@ -59,7 +53,7 @@ void Load_Row(Rule_Table& table, int row, pugi::xml_node element) {
     table.Set_Text(row, OPC_UA_Col::Type, element.attribute("Type").value());
     VarSetLength(table, table.Text(row, OPC_UA_Col::Type), row);
     // What the file holds replaces what VarSetLength wrote, a missing attribute included.
-    for (const Row_Attribute& attribute : Row_Attributes)
+    for (const OPC_UA_Attribute& attribute : Row_Attributes)
         if (attribute.col > OPC_UA_Col::Type)
             table.Set_Text(row, attribute.col, element.attribute(attribute.name).value());
 }
@@ -137,13 +131,17 @@ void Reset_OPC_UA_Table(Rule_Table& table) {
     }
 }
 
+std::string OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state) {
+    if (!Has_Type(table, row) || !table.Checked(row, OPC_UA_Col::Enable)) return {};
+    const std::int32_t position = To_Int(table.Text(row, OPC_UA_Col::Position), -1);
+    if (position < 0 || position >= OPC_UA_Position_Limit)
+        return Format_Text(state.Text(1427), {row, OPC_UA_Position_Limit});
+    return {};
+}
+
 std::string Controllo_dati_Message(const Rule_Table& table, const Shared_State& state) {
-    for (int row = 1; row < table.Row_Count(); ++row) {
-        if (!Has_Type(table, row) || !table.Checked(row, OPC_UA_Col::Enable)) continue;
-        const std::int32_t position = To_Int(table.Text(row, OPC_UA_Col::Position), -1);
-        if (position < 0 || position >= OPC_UA_Position_Limit)
-            return Format_Text(state.Text(1427), {row, OPC_UA_Position_Limit});
-    }
+    for (int row = 1; row < table.Row_Count(); ++row)
+        if (std::string message = OPC_UA_Row_Message(table, row, state); !message.empty()) return message;
     return {};
 }
 
@@ -209,19 +207,32 @@ void Show_Load_Messages(const OPC_UA_Load_Result& loaded, Message_Box& messages)
     if (!loaded.warning.empty()) messages.Warning(loaded.warning);
 }
 
+std::span<const OPC_UA_Attribute> OPC_UA_Attributes() {
+    return Row_Attributes;
+}
+
+int OPC_UA_Saved_Rows(const Rule_Table& table) {
+    int row = 1;
+    while (row < table.Row_Count() && Has_Type(table, row)) ++row;
+    return row - 1;
+}
+
+std::string OPC_UA_Saved_Value(const Rule_Table& table, int row, int col) {
+    if (col == OPC_UA_Col::Enable) return table.Checked(row, col) ? "Y" : "N";
+    return table.Text(row, col);
+}
+
 std::string OPC_UA_Server_Document(const Rule_Table& table) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(Root_Name);
     document.append_child(pugi::node_comment).set_value(File_Version_Comment);
     pugi::xml_node variables = root.append_child(Variables_Name);
-    for (int row = 1; row < table.Row_Count() && Has_Type(table, row); ++row) {
+    const int rows = OPC_UA_Saved_Rows(table);
+    for (int row = 1; row <= rows; ++row) {
         pugi::xml_node element = variables.append_child(Row_Name);
-        for (const Row_Attribute& attribute : Row_Attributes) {
-            const char* value = attribute.col == OPC_UA_Col::Enable
-                                    ? (table.Checked(row, attribute.col) ? "Y" : "N")
-                                    : table.Text(row, attribute.col).c_str();
-            element.append_attribute(attribute.name).set_value(value);
-        }
+        for (const OPC_UA_Attribute& attribute : Row_Attributes)
+            element.append_attribute(attribute.name)
+                .set_value(OPC_UA_Saved_Value(table, row, attribute.col).c_str());
     }
     return Xml_To_String(document);
 }

@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "tables/rule_table.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ void VarSetLength(Rule_Table& table, const std::string& type, int row);
 // without clearing the flags here it could never be typed into again.)
 void Reset_OPC_UA_Table(Rule_Table& table);
 
-// The message Controllo_dati shows: text 1427 for the first enabled row with a type whose
-// Position is not a whole number 0..1999; empty when every such row is fine.
+// The message Controllo_dati shows for one row: text 1427 when the row is enabled, has a type and
+// its Position is not a whole number 0..1999; empty otherwise.
+std::string OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state);
+// The message of the first row that has one; empty when every row is fine.
 std::string Controllo_dati_Message(const Rule_Table& table, const Shared_State& state);
 // True when the list may be saved; otherwise shows the error and returns false.
 bool Controllo_dati(const Rule_Table& table, const Shared_State& state, Message_Box& messages);
@@ -60,6 +63,18 @@ bool Controllo_dati(const Rule_Table& table, const Shared_State& state, Message_
 int Row_Cutting_Save(const Rule_Table& table);
 
 // ---- the file ----
+
+// The attributes of a file row, in the order they are written, with their columns.
+struct OPC_UA_Attribute {
+    const char* name;
+    int col;
+};
+std::span<const OPC_UA_Attribute> OPC_UA_Attributes();
+
+// The rows a save writes: 1 up to (not including) the first row without a type.
+int OPC_UA_Saved_Rows(const Rule_Table& table);
+// The text a save writes for a cell: "Y"/"N" for the Enable check box, else the cell's text.
+std::string OPC_UA_Saved_Value(const Rule_Table& table, int row, int col);
 
 struct OPC_UA_Load_Result {
     bool missing = false; // no file: the table is left as it was

@@ -26,6 +26,7 @@ class TFOPC_UA_Server_Access;
 class TFBoot;
 class TFMQTT_Set_Topic;
 class TFTopicTemplate;
+class File_Chooser;
 
 struct Dialogs {
     TFNew_Project* FNew_Project = nullptr;
@@ -54,6 +55,7 @@ struct Gui_Context {
     Program_Starter* programs = nullptr;
     Clock* clock = nullptr;
     std::int64_t updater_wait_ms = 150000; // tests shorten it
+    File_Chooser* files = nullptr;         // file dialogs; null: Qt's own (tests set a fake)
 };
 
 } // namespace cfr::gui

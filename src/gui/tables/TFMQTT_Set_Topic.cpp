@@ -4,6 +4,7 @@
 #include "widgets/style.h"
 
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace cfr::gui {
 
@@ -57,6 +58,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Gui_Context& context_, QWidget* parent)
         {Btn_InsRow, "Btn_InsRow", &TFMQTT_Set_Topic::Btn_InsRowClick},
         {Btn_CopyRow, "Btn_CopyRow", &TFMQTT_Set_Topic::Btn_CopyRowClick},
         {Btn_PasteRow, "Btn_PasteRow", &TFMQTT_Set_Topic::Btn_PasteRowClick},
+        {Btn_Export, "Btn_Export", &TFMQTT_Set_Topic::Btn_ExportClick},
+        {Btn_Import, "Btn_Import", &TFMQTT_Set_Topic::Btn_ImportClick},
     };
     int left = 16;
     for (const Button_Def& def : buttons) {
@@ -89,13 +92,15 @@ Rule_Grid* TFMQTT_Set_Topic::Make_Grid(QWidget* page, const QString& name, MQTT_
 void TFMQTT_Set_Topic::Set_Lang() {
     setWindowTitle(QT(2800));
     P_Title->L_SW_Desc->setText(QT(2801));
-    const std::pair<Picture_Button*, int> captions[] = {
-        {Btn_OK, 2802},     {Btn_Cancel, 2803},  {Btn_DelRow, 2804},
-        {Btn_InsRow, 2805}, {Btn_CopyRow, 2806}, {Btn_PasteRow, 2807},
+    // Caption and hint text of each button.
+    const std::tuple<Picture_Button*, int, int> captions[] = {
+        {Btn_OK, 2802, 2808},     {Btn_Cancel, 2803, 2809},  {Btn_DelRow, 2804, 2810},
+        {Btn_InsRow, 2805, 2811}, {Btn_CopyRow, 2806, 2812}, {Btn_PasteRow, 2807, 2813},
+        {Btn_Export, 2874, 2875}, {Btn_Import, 2876, 2877},
     };
-    for (const auto& [button, text] : captions) {
+    for (const auto& [button, text, hint] : captions) {
         button->setText(QT(text));
-        button->setToolTip(QT(text + 6));
+        button->setToolTip(QT(hint));
     }
     PageControl1->setTabText(0, QT(2833));
     PageControl1->setTabText(1, QT(2834));
@@ -192,6 +197,24 @@ void TFMQTT_Set_Topic::Btn_InsRowClick() {
     Rule_Grid* grid = Active_Grid();
     Insert_Row(grid->Table(), grid->Current_Row(), false);
     grid->Refresh();
+}
+
+Csv_Action TFMQTT_Set_Topic::Csv_Of(const Rule_Grid* grid) const {
+    if (grid == ACG_Sub) return {Csv_Table::Subscribe, 2875, 2877, 2879, Byte_OUT};
+    return {Csv_Table::Publish, 2875, 2877, 2879, Byte_IN};
+}
+
+void TFMQTT_Set_Topic::Btn_ExportClick() {
+    const Rule_Grid* grid = Active_Grid();
+    Export_Table_Rows(context, grid->Table(), Csv_Of(grid));
+}
+
+void TFMQTT_Set_Topic::Btn_ImportClick() {
+    // The window stays open with the rules in the grid: OK checks and saves them as usual.
+    Rule_Grid* grid = Active_Grid();
+    if (!Import_Table_Rows(context, this, grid->Table(), Csv_Of(grid))) return;
+    grid->Refresh();
+    grid->Set_Current_Cell({1, MQTT_Topic_Col});
 }
 
 void TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(Rule_Grid* grid, int row, int col) {

@@ -2,6 +2,7 @@
 
 #include "app/shared_state.h"
 #include "tables/mqtt_tables.h"
+#include "tables/table_csv_actions.h"
 #include "widgets/base_dialog.h"
 #include "widgets/rule_grid.h"
 
@@ -23,6 +24,9 @@ public:
     void Btn_PasteRowClick();
     void Btn_DelRowClick();
     void Btn_InsRowClick();
+    // Act on the table of the page being shown.
+    void Btn_ExportClick();
+    void Btn_ImportClick();
     void ACG_MQTT_DblClickCell(Rule_Grid* grid, int row, int col);
     void Show_Form_Topic(Rule_Grid* grid, int row, int col);
 
@@ -41,6 +45,8 @@ public:
     Picture_Button* Btn_InsRow;
     Picture_Button* Btn_CopyRow;
     Picture_Button* Btn_PasteRow;
+    Picture_Button* Btn_Export;
+    Picture_Button* Btn_Import;
 
     Text_List Hint_MQTT_Set_Topic_Pub; // entry p-1: hint of column position p
     Text_List Hint_MQTT_Set_Topic_Sub;
@@ -55,6 +61,7 @@ protected:
 private:
     Rule_Grid* Make_Grid(QWidget* page, const QString& name, MQTT_List list);
     MQTT_List List_Of(const Rule_Grid* grid) const;
+    Csv_Action Csv_Of(const Rule_Grid* grid) const;
     // Asks before rules below a row without topic are dropped; false keeps the window open.
     bool Confirm_Dropped_Rules();
 };

@@ -1,6 +1,7 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 
 #include "tables/opc_ua_list.h"
+#include "tables/table_csv_actions.h"
 #include "widgets/style.h"
 
 #include <QShowEvent>
@@ -15,7 +16,7 @@ constexpr int Client_Height = 337;
 constexpr int Title_Height = 69;
 constexpr int Button_Band_Height = 40;
 
-// The six buttons of the band, left to right: member, object name, caption and hint texts, click.
+// The buttons of the band, left to right: member, object name, caption and hint texts, click.
 struct Button_Spec {
     Picture_Button* TFOPC_UA_Server_Access::*button;
     const char* name;
@@ -33,7 +34,11 @@ const Button_Spec Buttons[] = {
      &TFOPC_UA_Server_Access::Btn_CopyRowClick},
     {&TFOPC_UA_Server_Access::Btn_PasteRow, "Btn_PasteRow", 1407, 1413,
      &TFOPC_UA_Server_Access::Btn_PasteRowClick},
+    {&TFOPC_UA_Server_Access::Btn_Export, "Btn_Export", 1431, 1432, &TFOPC_UA_Server_Access::Btn_ExportClick},
+    {&TFOPC_UA_Server_Access::Btn_Import, "Btn_Import", 1433, 1434, &TFOPC_UA_Server_Access::Btn_ImportClick},
 };
+
+const Csv_Action List_Csv = {Csv_Table::OPC_UA, 1432, 1434, 1438};
 
 } // namespace
 
@@ -117,6 +122,17 @@ void TFOPC_UA_Server_Access::Btn_CopyRowClick() {
 void TFOPC_UA_Server_Access::Btn_PasteRowClick() {
     const int row = ASG->Current_Row();
     if (Paste_OPC_UA_Row(ASG->Table(), row, Do_Copy, context.state, context.messages)) ASG->Refresh_Row(row);
+}
+
+void TFOPC_UA_Server_Access::Btn_ExportClick() {
+    Export_Table_Rows(context, ASG->Table(), List_Csv);
+}
+
+void TFOPC_UA_Server_Access::Btn_ImportClick() {
+    // The window stays open with the rows in the grid: OK checks and saves them as usual.
+    if (!Import_Table_Rows(context, this, ASG->Table(), List_Csv)) return;
+    ASG->Refresh();
+    ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
 }
 
 void TFOPC_UA_Server_Access::ASGComboChange(int row, int col, const QString& text) {

@@ -21,6 +21,8 @@ public:
     Picture_Button* Btn_InsRow;
     Picture_Button* Btn_CopyRow;
     Picture_Button* Btn_PasteRow;
+    Picture_Button* Btn_Export;
+    Picture_Button* Btn_Import;
 
     bool Do_Copy = false; // a row of this list was copied since the window was shown
 
@@ -30,6 +32,8 @@ public:
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
+    void Btn_ExportClick();
+    void Btn_ImportClick();
     void ASGComboChange(int row, int col, const QString& text);
 
 protected:
