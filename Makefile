@@ -22,10 +22,12 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/cfr117 $(ARGS)
 
-# Warnings as errors, the whole suite, the whole suite again under ASan + UBSan, and the format.
+# Warnings as errors, the whole suite, the whole suite again under ASan + UBSan, every fuzz target
+# for FUZZ_SECONDS, and the format.
 test: deps
 	$(MAKE) --no-print-directory test-main
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-format
 
 test-main: build

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time.
 # A crash or a broken invariant fails the run and leaves the reproducer in build-fuzz/crashes/.
+# Arguments name the targets to run (fuzz_par_gen ...); without any, every target runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
@@ -12,8 +13,11 @@ cmake --build "$build"
 
 mkdir -p "$build/crashes" "$build/corpus"
 status=0
-for target in "$build"/bin/fuzz_*; do
-    name=$(basename "$target")
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=($(cd "$build/bin" && ls fuzz_*))
+for name in "${targets[@]}"; do
+    target="$build/bin/$name"
+    [ -x "$target" ] || { echo "no fuzz target $name"; status=1; continue; }
     seeds="tests/fuzz/corpus/${name#fuzz_}"
     work="$build/corpus/$name"
     mkdir -p "$work"

@@ -262,13 +262,21 @@ TEST_F(OPC_UA_List_Test, Files_That_Cannot_Be_Loaded_Leave_The_Table_Reset) {
                                                                        File() + " (" + c.reason + ")"}));
         EXPECT_EQ(Row_Line(table, 1), "[x]||||||");
         EXPECT_EQ(Check_OPC_UA_Server_File(File(), state), messages.shown[0].text);
+        Rule_Table from_bytes = OPC_UA_Table();
+        EXPECT_EQ(Load_OPC_UA_Server_Text(from_bytes, c.bytes, File(), state).error, messages.shown[0].text);
     }
 }
 
 TEST_F(OPC_UA_List_Test, A_Root_Of_Any_Name_After_Leading_Blanks_Is_Read) {
-    Load_Text("\n  <Server><OPC_UA_Server_Variables><row Type=\"Byte\"/></OPC_UA_Server_Variables></Server>");
+    const std::string bytes =
+        "\n  <Server><OPC_UA_Server_Variables><row Type=\"Byte\"/></OPC_UA_Server_Variables></Server>";
+    Load_Text(bytes);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(table.Text(1, Col::Type), "Byte");
+    Rule_Table from_bytes = OPC_UA_Table();
+    const OPC_UA_Load_Result loaded = Load_OPC_UA_Server_Text(from_bytes, bytes, File(), state);
+    EXPECT_TRUE(loaded.error.empty() && loaded.warning.empty() && !loaded.missing);
+    EXPECT_EQ(Row_Line(from_bytes, 1), Row_Line(table, 1));
 }
 
 TEST_F(OPC_UA_List_Test, Missing_File_Leaves_The_Table_Reset_Without_A_Message) {

@@ -250,6 +250,17 @@ TEST_F(Params_File_Test, A_File_That_Is_Not_Xml_Gives_The_Defaults_And_Says_Why)
     }
 }
 
+TEST_F(Params_File_Test, The_Bytes_Of_A_File_Read_Like_The_File) {
+    for (const std::string bytes : {"<Par_Gen><WiFi_Channel>6</WiFi_Channel></Par_Gen>", "<Par_Gen>"}) {
+        test::Write_Text(File(), bytes);
+        const Par_Read_Result from_file = Read_ParGen_File(File());
+        const Par_Read_Result from_bytes = Read_ParGen_Text(bytes);
+        EXPECT_EQ(from_bytes.status, from_file.status) << bytes;
+        EXPECT_EQ(from_bytes.error, from_file.error) << bytes;
+        EXPECT_EQ(from_bytes.values, from_file.values) << bytes;
+    }
+}
+
 TEST_F(Params_File_Test, Saving_Drops_The_Overrides_And_Writes_What_Was_Shown) {
     const Par_Values read = Read_Children(
         "<Eth_Conn_Primary_DNS1>9</Eth_Conn_Primary_DNS1><Eth_Conn_Primary_DNS2>9</Eth_Conn_Primary_DNS2>"

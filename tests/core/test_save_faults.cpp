@@ -3,12 +3,19 @@
 
 #include "app/file_util.h"
 #include "app/settings.h"
+#include "image/USaveBincc.h"
+#include "lang/text_table.h"
+#include "params/par_gen_file.h"
+#include "tables/opc_ua_list.h"
 #include "test_support.h"
 
+#include <array>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -17,15 +24,54 @@
 namespace cfr {
 namespace {
 
-// One kind of save: writes variant 0 or 1 of its files into a folder.
+// One kind of save: writes variant 0 or 1 of its files into a folder and says how it went (the
+// error is the message the user would see, or its reason).
 struct Saver {
     const char* name;
-    std::vector<std::string> files;
-    std::function<bool(const std::filesystem::path& folder, int variant)> save;
+    std::vector<std::string> files; // relative to the folder
+    std::function<Save_Result(const std::filesystem::path& folder, int variant)> save;
 };
 
 std::string Big_Text(char fill, std::size_t size) {
     return std::string(size, fill);
+}
+
+// 250 variables with long names: about a megabyte of file.
+Rule_Table Big_OPC_UA_List(char fill) {
+    Rule_Table table = OPC_UA_Table();
+    for (int row = 1; row < table.Row_Count(); ++row) {
+        table.Set_Text(row, OPC_UA_Col::Type, "Int32");
+        table.Set_Text(row, OPC_UA_Col::Position, std::to_string(row));
+        table.Set_Text(row, OPC_UA_Col::Name, Big_Text(fill, 4000));
+    }
+    return table;
+}
+
+// Both variants of the device image compiled once, from project files outside the folder saved
+// to: banks 2 and 3 of about 100 kB each.
+const USaveBincc& Compiled_Image(int variant) {
+    static const std::array<std::unique_ptr<USaveBincc>, 2> images = [] {
+        std::array<std::unique_ptr<USaveBincc>, 2> built;
+        for (int v : {0, 1}) {
+            const char fill = v ? 'b' : 'a';
+            test::Temp_Dir project;
+            test::Write_Text(project / "ParGen.xml", "<Par_Gen><TLS_Server_Auth_Certificate>" +
+                                                         Big_Text(fill, 100000) +
+                                                         "</TLS_Server_Auth_Certificate></Par_Gen>");
+            std::string rows;
+            for (int row = 0; row < 200; ++row)
+                rows += "<row Enable=\"Y\" Type=\"Byte\" Name=\"" + Big_Text(fill, 500) + "\"/>";
+            test::Write_Text(project / "OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" +
+                                                                rows +
+                                                                "</OPC_UA_Server_Variables></OPC_UA_Server>");
+            built[static_cast<std::size_t>(v)] = std::make_unique<USaveBincc>();
+            const Compile_Result compiled =
+                built[static_cast<std::size_t>(v)]->Compile_Device_Image(Project_Image_Files(project.str()));
+            if (!compiled.ok) throw std::runtime_error(compiled.error);
+        }
+        return built;
+    }();
+    return *images[static_cast<std::size_t>(variant)];
 }
 
 std::vector<Saver> Savers() {
@@ -36,18 +82,43 @@ std::vector<Saver> Savers() {
              Shared_State state;
              state.Program_Dir = folder.string();
              state.Active_Project_Name = Big_Text(variant ? 'b' : 'a', 1 << 20);
-             return Save_Setting(state).ok;
+             return Save_Setting(state);
          }},
-        {"three banks together",
+        {"parameter file",
+         {"ParGen.xml"},
+         [](const std::filesystem::path& folder, int variant) {
+             Par_Values values = Par_Defaults();
+             values[Par("TLS_Server_Auth_Certificate")] = Big_Text(variant ? 'b' : 'a', 1 << 20);
+             values[Par("WiFi_Channel")] = variant ? "11" : "1";
+             return Save_ParGen_File(folder / "ParGen.xml", values);
+         }},
+        {"OPC UA list",
+         {"OPC_UA_Server.xml"},
+         [](const std::filesystem::path& folder, int variant) {
+             static const Rule_Table tables[2] = {Big_OPC_UA_List('a'), Big_OPC_UA_List('b')};
+             Shared_State state;
+             Fill_Default_Texts(state);
+             test::Fake_Message_Box messages;
+             const bool ok = Save_OPC_UA_Server(tables[variant], (folder / "OPC_UA_Server.xml").string(),
+                                                state, messages);
+             return Save_Result{ok, messages.shown.empty() ? "" : messages.shown.front().text};
+         }},
+        {"device image",
+         {"bin/bank1.bin", "bin/bank2.bin", "bin/bank3.bin"},
+         [](const std::filesystem::path& folder, int variant) {
+             const Multi_Save_Result saved = Compiled_Image(variant).Save_Device_Image(folder.string());
+             return Save_Result{saved.ok, saved.failed_path.string() + ": " + saved.error};
+         }},
+        {"three files together",
          {"bank1.bin", "bank2.bin", "bank3.bin"},
          [](const std::filesystem::path& folder, int variant) {
              const std::string bank1(2048, variant ? '\x11' : '\x01');
              const std::string bank2(variant ? 300000 : 17, '\x02');
              const std::string bank3(variant ? 131072 : 213, variant ? '\x13' : '\x03');
-             return Write_Files_Atomic({{folder / "bank1.bin", bank1},
-                                        {folder / "bank2.bin", bank2},
-                                        {folder / "bank3.bin", bank3}})
-                 .ok;
+             const Multi_Save_Result saved = Write_Files_Atomic({{folder / "bank1.bin", bank1},
+                                                                 {folder / "bank2.bin", bank2},
+                                                                 {folder / "bank3.bin", bank3}});
+             return Save_Result{saved.ok, saved.error};
          }},
     };
 }
@@ -59,11 +130,12 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
     test::Temp_Dir dir;
     std::array<std::vector<std::string>, 2> contents;
     for (int variant : {1, 0}) {
-        ASSERT_TRUE(saver.save(dir.path(), variant));
+        ASSERT_TRUE(saver.save(dir.path(), variant).ok) << saver.name;
         for (const std::string& file : saver.files) contents[variant].push_back(test::Read_Text(dir / file));
     }
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delay_us(0, 30000);
+    int interrupted = 0; // rounds killed while a temporary file was written
     for (int round = 0; round < 40; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -74,6 +146,10 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        // A killed save leaves its temporary files; the next save starts without them.
+        bool inside = false;
+        for (const std::string& file : saver.files) inside |= std::filesystem::remove(dir / (file + ".tmp"));
+        interrupted += inside ? 1 : 0;
         for (std::size_t i = 0; i < saver.files.size(); ++i) {
             const std::string now = test::Read_Text(dir / saver.files[i]);
             EXPECT_TRUE(now == contents[0][i] || now == contents[1][i])
@@ -81,6 +157,8 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
                 << now.size() << " bytes)";
         }
     }
+    // The saves are large enough that most kills land inside one (about 25 of 40 here).
+    EXPECT_GE(interrupted, 5) << saver.name << ": too few kills landed inside a save to prove anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Every_Saver, Save_Faults, ::testing::ValuesIn(Savers()), [](const auto& saver_info) {
@@ -107,24 +185,35 @@ public:
     bool mounted = false;
 };
 
+std::vector<std::string> Read_Files(const Saver& saver, const std::filesystem::path& folder) {
+    std::vector<std::string> texts;
+    for (const std::string& file : saver.files) texts.push_back(test::Read_Text(folder / file));
+    return texts;
+}
+
+// A failed save names its reason and leaves the old files and no temporary file behind.
+void Expect_Refused(const Saver& saver, const std::filesystem::path& folder, const std::string& reason) {
+    const std::vector<std::string> before = Read_Files(saver, folder);
+    const Save_Result result = saver.save(folder, 1);
+    EXPECT_FALSE(result.ok) << saver.name;
+    EXPECT_NE(result.error.find(reason), std::string::npos) << saver.name << ": " << result.error;
+    EXPECT_EQ(Read_Files(saver, folder), before) << saver.name;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << saver.name << " left " << entry.path();
+}
+
 TEST(Save_Faults_On_Disk, Full_File_System_Reports_And_Keeps_Old_Files) {
     test::Temp_Dir dir;
-    Small_File_System fs(dir / "small", "size=4m");
+    Small_File_System fs(dir / "small", "size=8m");
     if (!fs.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root and a kernel that allows it here";
     for (const Saver& saver : Savers()) {
-        ASSERT_TRUE(saver.save(fs.path, 0)) << saver.name;
-        std::vector<std::string> old;
-        for (const std::string& file : saver.files) old.push_back(test::Read_Text(fs.path / file));
+        ASSERT_TRUE(saver.save(fs.path, 0).ok) << saver.name;
         struct statvfs info {};
         ASSERT_EQ(::statvfs(fs.path.c_str(), &info), 0);
         // Leave a few kilobytes: too little for any of the new files.
         const std::size_t free_bytes = static_cast<std::size_t>(info.f_bavail) * info.f_frsize;
         test::Write_Text(fs.path / "filler", std::string(free_bytes > 8192 ? free_bytes - 8192 : 0, 'f'));
-        EXPECT_FALSE(saver.save(fs.path, 1)) << saver.name;
-        for (std::size_t i = 0; i < saver.files.size(); ++i)
-            EXPECT_EQ(test::Read_Text(fs.path / saver.files[i]), old[i]) << saver.name;
-        for (const auto& entry : std::filesystem::directory_iterator(fs.path))
-            EXPECT_NE(entry.path().extension(), ".tmp") << "a failed save left " << entry.path();
+        Expect_Refused(saver, fs.path, "No space left on device");
         std::filesystem::remove(fs.path / "filler");
         for (const std::string& file : saver.files) std::filesystem::remove(fs.path / file);
     }
@@ -132,26 +221,12 @@ TEST(Save_Faults_On_Disk, Full_File_System_Reports_And_Keeps_Old_Files) {
 
 TEST(Save_Faults_On_Disk, Read_Only_Folder_Reports_And_Keeps_Old_Files) {
     test::Temp_Dir dir;
-    Small_File_System fs(dir / "readonly", "size=4m");
+    Small_File_System fs(dir / "readonly", "size=8m");
     if (!fs.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root and a kernel that allows it here";
     const std::vector<Saver> savers = Savers();
-    for (const Saver& saver : savers) ASSERT_TRUE(saver.save(fs.path, 0)) << saver.name;
+    for (const Saver& saver : savers) ASSERT_TRUE(saver.save(fs.path, 0).ok) << saver.name;
     ASSERT_TRUE(fs.Remount_Read_Only());
-    Shared_State state;
-    state.Program_Dir = fs.path.string();
-    const Save_Result result = Save_Setting(state);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("Read-only"), std::string::npos) << result.error;
-    for (const Saver& saver : savers) {
-        const std::vector<std::string> before = [&] {
-            std::vector<std::string> texts;
-            for (const std::string& file : saver.files) texts.push_back(test::Read_Text(fs.path / file));
-            return texts;
-        }();
-        EXPECT_FALSE(saver.save(fs.path, 1)) << saver.name;
-        for (std::size_t i = 0; i < saver.files.size(); ++i)
-            EXPECT_EQ(test::Read_Text(fs.path / saver.files[i]), before[i]) << saver.name;
-    }
+    for (const Saver& saver : savers) Expect_Refused(saver, fs.path, "Read-only file system");
 }
 
 } // namespace

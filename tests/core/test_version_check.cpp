@@ -22,6 +22,16 @@ TEST(Version_Check, Conv_Version) {
     for (const auto& c : cases) EXPECT_EQ(Conv_Version(c.text), c.value) << c.text;
 }
 
+TEST(Version_Check, A_Sign_Is_No_Version_Digit) {
+    using namespace std::string_literals;
+    // The last one came from the fuzzer: trimmed of its NULs it read as -900.
+    for (const std::string& text : {"VER. -.999"s, "VER. +.999"s, "VER. -1.23"s,
+                                    "\0\0-\0"
+                                    "90000eeeee0000000000*0!\0\0"
+                                    "5"s})
+        EXPECT_EQ(Conv_Version(text), -1) << text;
+}
+
 TEST(Version_Check, Only_A_Newer_Version_Is_Reported) {
     const struct {
         const char* answer;

@@ -45,13 +45,14 @@ int Conv_Version(std::string_view Ver_str) {
     // Characters, not bytes: a non-ASCII letter counts as one, like in the answer's own text.
     const std::u16string version = To_Utf16(Trim(rest));
     if (version.size() < 5) return -1;
-    std::string digits;
+    // Digits only: a sign would make "-.999" a negative version.
+    int value = 0;
     for (const std::size_t i : {0U, 2U, 3U, 4U}) {
         const char16_t c = version[i];
-        if (c > 0x7F) return -1;
-        digits += static_cast<char>(c);
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
     }
-    return To_Int(digits, -1);
+    return value;
 }
 
 bool Newer_Version_Answer(std::string_view answer) {

@@ -26,8 +26,8 @@ inline constexpr const char* Download_Page_Path = "/Home/download/download.asp#G
 std::string Server_Url(std::string_view server, std::string_view path);
 
 // A version text as an integer: after the first blank (or the whole text), trimmed, its first,
-// third, fourth and fifth characters ("1.002" gives 1002). -1 when that is not an integer or the
-// text is too short.
+// third, fourth and fifth characters ("1.002" gives 1002). -1 when those are not four decimal
+// digits or the text is too short.
 int Conv_Version(std::string_view Ver_str);
 
 // The decision on the server's answer: true only for a newer version than our own.

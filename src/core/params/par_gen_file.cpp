@@ -59,14 +59,28 @@ Par_Values Read_ParGen_Document(const pugi::xml_document& document) {
     return values;
 }
 
-Par_Read_Result Read_ParGen_File(const std::filesystem::path& path) {
+namespace {
+
+Par_Read_Result Read_Loaded(const Xml_Load_Result& loaded, const pugi::xml_document& document) {
     Par_Read_Result result;
-    pugi::xml_document document;
-    const Xml_Load_Result loaded = Load_Xml_File(path, document);
     result.status = loaded.status;
     result.error = loaded.error;
     result.values = loaded.status == Xml_Load_Status::Ok ? Read_ParGen_Document(document) : Par_Defaults();
     return result;
+}
+
+} // namespace
+
+Par_Read_Result Read_ParGen_File(const std::filesystem::path& path) {
+    pugi::xml_document document;
+    const Xml_Load_Result loaded = Load_Xml_File(path, document);
+    return Read_Loaded(loaded, document);
+}
+
+Par_Read_Result Read_ParGen_Text(std::string_view bytes) {
+    pugi::xml_document document;
+    const Xml_Load_Result loaded = Load_Xml_Text(bytes, document);
+    return Read_Loaded(loaded, document);
 }
 
 std::string ParGen_Document(const Par_Values& values) {

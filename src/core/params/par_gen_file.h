@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace cfr {
 
@@ -22,6 +23,8 @@ struct Par_Read_Result {
 // Missing, unreadable or not well-formed file: every window default (the status tells which).
 // Otherwise each element on its own, falling back to its default when missing or unreadable.
 Par_Read_Result Read_ParGen_File(const std::filesystem::path& path);
+// The same from the file's bytes (Missing never results).
+Par_Read_Result Read_ParGen_Text(std::string_view bytes);
 Par_Values Read_ParGen_Document(const pugi::xml_document& document);
 
 // The whole file: root Par_Gen, the version comment after it, all 103 elements in table order.

@@ -58,6 +58,33 @@ void Load_Row(Rule_Table& table, int row, pugi::xml_node element) {
             table.Set_Text(row, attribute.col, element.attribute(attribute.name).value());
 }
 
+// The rows of a parsed file into a reset table.
+OPC_UA_Load_Result Load_Rows(Rule_Table& table, const pugi::xml_document& document, const std::string& path,
+                             const Shared_State& state) {
+    OPC_UA_Load_Result result;
+    // The root is the document's first node; a declaration or comment before it is not read past.
+    const pugi::xml_node root = First_Node(document);
+    if (root.type() != pugi::node_element) {
+        result.error = File_Error(state, 1304, path, state.Text(1436));
+        return result;
+    }
+    const pugi::xml_node variables = root.child(Variables_Name);
+    if (!variables) {
+        result.error = File_Error(state, 1304, path, state.Text(1437));
+        return result;
+    }
+    int row = 1;
+    for (pugi::xml_node element = variables.first_child(); element; element = element.next_sibling()) {
+        if (element.type() != pugi::node_element) continue;
+        if (row >= table.Row_Count()) {
+            result.warning = state.Text(1435);
+            break;
+        }
+        Load_Row(table, row++, element);
+    }
+    return result;
+}
+
 } // namespace
 
 const std::vector<std::string>& VarType() {
@@ -174,27 +201,19 @@ OPC_UA_Load_Result Load_OPC_UA_Server(Rule_Table& table, const std::string& path
         result.error = File_Error(state, 1304, path, loaded.error);
         return result;
     }
-    // The root is the document's first node; a declaration or comment before it is not read past.
-    const pugi::xml_node root = First_Node(document);
-    if (root.type() != pugi::node_element) {
-        result.error = File_Error(state, 1304, path, state.Text(1436));
+    return Load_Rows(table, document, path, state);
+}
+
+OPC_UA_Load_Result Load_OPC_UA_Server_Text(Rule_Table& table, std::string_view bytes, const std::string& path,
+                                           const Shared_State& state) {
+    pugi::xml_document document;
+    const Xml_Load_Result loaded = Load_Xml_Text(bytes, document);
+    if (loaded.status != Xml_Load_Status::Ok) {
+        OPC_UA_Load_Result result;
+        result.error = File_Error(state, 1304, path, loaded.error);
         return result;
     }
-    const pugi::xml_node variables = root.child(Variables_Name);
-    if (!variables) {
-        result.error = File_Error(state, 1304, path, state.Text(1437));
-        return result;
-    }
-    int row = 1;
-    for (pugi::xml_node element = variables.first_child(); element; element = element.next_sibling()) {
-        if (element.type() != pugi::node_element) continue;
-        if (row >= table.Row_Count()) {
-            result.warning = state.Text(1435);
-            break;
-        }
-        Load_Row(table, row++, element);
-    }
-    return result;
+    return Load_Rows(table, document, path, state);
 }
 
 OPC_UA_Load_Result Reset_And_Load_OPC_UA(Rule_Table& table, const Shared_State& state) {

@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr {
@@ -84,6 +85,9 @@ struct OPC_UA_Load_Result {
 
 // Fills rows 1 and up of a reset table from the file's rows, attributes as they stand.
 OPC_UA_Load_Result Load_OPC_UA_Server(Rule_Table& table, const std::string& path, const Shared_State& state);
+// The same from the file's bytes; `path` only names the file in messages (missing is never set).
+OPC_UA_Load_Result Load_OPC_UA_Server_Text(Rule_Table& table, std::string_view bytes, const std::string& path,
+                                           const Shared_State& state);
 
 // What the window does when shown: reset, then load state.OPC_UA_Server_File.
 OPC_UA_Load_Result Reset_And_Load_OPC_UA(Rule_Table& table, const Shared_State& state);
