@@ -6,6 +6,7 @@
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
 #include "params/par_gen_file.h"
+#include "tables/mqtt_tables.h"
 #include "tables/opc_ua_list.h"
 #include "test_support.h"
 
@@ -45,6 +46,19 @@ Rule_Table Big_OPC_UA_List(char fill) {
         table.Set_Text(row, OPC_UA_Col::Name, Big_Text(fill, 4000));
     }
     return table;
+}
+
+// 1024 publish and 1024 subscribe rules with long topics and templates: about 2 MB of file.
+std::array<Rule_Table, 2> Big_MQTT_Tables(char fill) {
+    std::array<Rule_Table, 2> tables{Make_MQTT_Table(MQTT_List::Publish),
+                                     Make_MQTT_Table(MQTT_List::Subscribe)};
+    for (Rule_Table& table : tables)
+        for (int row = 1; row < table.Row_Count(); ++row) {
+            table.Set_Text(row, MQTT_Topic_Col, "plant/" + std::to_string(row) + "/" + Big_Text(fill, 400));
+            table.Set_Text(row, MQTT_Position_Col, std::to_string(row % 1500));
+            table.Set_Text(row, &table == &tables[0] ? 9 : 11, Big_Text(fill, 500) + "$VALUE$");
+        }
+    return tables;
 }
 
 // Both variants of the device image compiled once, from project files outside the folder saved
@@ -102,6 +116,14 @@ std::vector<Saver> Savers() {
              const bool ok = Save_OPC_UA_Server(tables[variant], (folder / "OPC_UA_Server.xml").string(),
                                                 state, messages);
              return Save_Result{ok, messages.shown.empty() ? "" : messages.shown.front().text};
+         }},
+        {"MQTT tables",
+         {"MQTT_Set_Topic.xml"},
+         [](const std::filesystem::path& folder, int variant) {
+             static const std::array<std::array<Rule_Table, 2>, 2> tables{Big_MQTT_Tables('a'),
+                                                                          Big_MQTT_Tables('b')};
+             const auto& pair = tables[static_cast<std::size_t>(variant)];
+             return Save_MQTT_Set_Topic(folder / "MQTT_Set_Topic.xml", pair[0], pair[1]);
          }},
         {"device image",
          {"bin/bank1.bin", "bin/bank2.bin", "bin/bank3.bin"},
