@@ -54,13 +54,13 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* p
     P_Button = new Button_Band(this);
     P_Button->setGeometry(0, Client_Height - Button_Band_Height, Client_Width, Button_Band_Height);
     int x = 16;
-    for (const Button_Spec& spec : Buttons) {
-        auto* button = new Picture_Button(P_Button, QString::fromLatin1(spec.name));
+    for (const Button_Spec& entry : Buttons) {
+        auto* button = new Picture_Button(P_Button, QString::fromLatin1(entry.name));
         button->setGeometry(x, 6, 110, 28);
         x += 118;
-        this->*spec.button = button;
-        if (spec.click)
-            connect(button, &QPushButton::clicked, this, spec.click);
+        this->*entry.button = button;
+        if (entry.click)
+            connect(button, &QPushButton::clicked, this, entry.click);
         else
             connect(button, &QPushButton::clicked, this, &QDialog::reject);
     }
@@ -75,10 +75,10 @@ void TFOPC_UA_Server_Access::Set_Lang() {
     setWindowTitle(QT(1400));
     P_Title->L_SW_Desc->setText(QT(1401));
     P_Title->L_SW_Desc->adjustSize();
-    for (const Button_Spec& spec : Buttons) {
-        Picture_Button* button = this->*spec.button;
-        button->setText(QT(spec.caption));
-        button->setToolTip(QT(spec.hint));
+    for (const Button_Spec& entry : Buttons) {
+        Picture_Button* button = this->*entry.button;
+        button->setText(QT(entry.caption));
+        button->setToolTip(QT(entry.hint));
     }
     ASG->Table().Set_Header_Texts(context.state);
     ASG->Refresh();
