@@ -3,27 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace cfr {
 namespace {
-
-struct Cli_Result {
-    std::string out;
-    int status = -1;
-};
-
-Cli_Result Run_Cli(const std::string& arguments) {
-    Cli_Result result;
-    FILE* pipe = ::popen((std::string(CFR117_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) result.out += buffer;
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // The line the command printed for one file, without the line break.
 std::string Line_For(const std::string& out, const std::string& file) {
@@ -40,66 +21,63 @@ std::string Line_For(const std::string& out, const std::string& file) {
 
 TEST(Cli_Check, Reports_Each_Project_File_Like_Its_Editor) {
     test::Temp_Dir dir;
-    const std::string project = "'" + dir.str() + "'";
     const std::filesystem::path file = dir / "ParGen.xml";
 
-    Cli_Result result = Run_Cli("check " + project);
+    test::Run_Result result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "ParGen.xml"), "ParGen.xml: missing");
     EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: missing");
     EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"), "MQTT_Set_Topic.xml: missing");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
 
     // What the window saves for a fresh configuration, before and after the poll time is set.
     Par_Values values = Par_Defaults();
     ASSERT_TRUE(Save_ParGen_File(file, values).ok);
-    result = Run_Cli("check " + project);
+    result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "ParGen.xml"),
               "ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
 
     values[Par("NTP_Poll_Time")] = "0";
     ASSERT_TRUE(Save_ParGen_File(file, values).ok);
-    result = Run_Cli("check " + project);
+    result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "ParGen.xml"), "ParGen.xml: OK");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
 
     test::Write_Text(file, "<Par_Gen><NTP_Poll_Time>0</Par_Gen>");
-    result = Run_Cli("check " + project);
+    result = test::Run_Cli({"check", dir.str()});
     EXPECT_TRUE(Line_For(result.out, "ParGen.xml").starts_with("ParGen.xml: not well-formed XML ("))
         << result.out;
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
 }
 
 TEST(Cli_Check, Reports_The_OPC_UA_List_Like_Its_Window) {
     test::Temp_Dir dir;
-    const std::string project = "'" + dir.str() + "'";
     const auto write_list = [&](const std::string& rows) {
         test::Write_Text(dir / "OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows +
                                                         "</OPC_UA_Server_Variables></OPC_UA_Server>");
     };
     write_list(
         R"(<row Enable="Y" Type="Float" Position="12" Length="4" Name="T" ReadWrite="Read Only" Mnemonic=""/>)");
-    Cli_Result result = Run_Cli("check " + project);
+    test::Run_Result result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: OK");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
 
     write_list(
         R"(<row Enable="Y" Type="Float" Position="12"/><row Enable="Y" Type="Int16" Position="2000"/>)");
-    result = Run_Cli("check " + project);
+    result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"),
               "OPC_UA_Server.xml: Error row 2!! Position Must be Between 0 and 2000");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
 }
 
 TEST(Cli_Check, Usage_Errors) {
     test::Temp_Dir dir;
-    EXPECT_EQ(Run_Cli("check").status, 2);
-    EXPECT_EQ(Run_Cli("check '" + (dir / "absent").string() + "'").status, 2);
+    EXPECT_EQ(test::Run_Cli({"check"}).exit_code, 2);
+    EXPECT_EQ(test::Run_Cli({"check", (dir / "absent").string()}).exit_code, 2);
 }
 
 TEST(Cli_Check, Reports_The_Topic_Tables_Like_Their_Window) {
     test::Temp_Dir dir;
-    const std::string project = "'" + dir.str() + "'";
     const auto write_tables = [&](const std::string& publish) {
         test::Write_Text(dir / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>" + publish +
                                                          "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
@@ -109,15 +87,15 @@ TEST(Cli_Check, Reports_The_Topic_Tables_Like_Their_Window) {
                R"(" Position="10" Template="$VALUE$" OnChange="Y" OnTimer="N" Time="" Mnemonic="m"/>)";
     };
     write_tables(row("2"));
-    Cli_Result result = Run_Cli("check " + project);
+    test::Run_Result result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"), "MQTT_Set_Topic.xml: OK");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
 
     write_tables(row("3"));
-    result = Run_Cli("check " + project);
+    result = test::Run_Cli({"check", dir.str()});
     EXPECT_EQ(Line_For(result.out, "MQTT_Set_Topic.xml"),
               "MQTT_Set_Topic.xml: Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
 }
 
 } // namespace

@@ -9,22 +9,15 @@
 #include "tables/opc_ua_list.h"
 #include "test_support.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace cfr {
 namespace {
 
-int Run_Cli(const std::string& arguments, std::string* out = nullptr) {
-    FILE* pipe = ::popen((std::string(CFR117_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[512];
-    std::string text;
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    const int status = ::pclose(pipe);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int Run_Cli(const std::vector<std::string>& args, std::string* out) {
+    const test::Run_Result result = test::Run_Cli(args);
+    *out = result.out + result.err;
+    return result.exit_code;
 }
 
 TEST(End_To_End, Editor_Files_Compile_And_Decode_To_Their_Values) {
@@ -59,9 +52,9 @@ TEST(End_To_End, Editor_Files_Compile_And_Decode_To_Their_Values) {
     ASSERT_TRUE(Save_MQTT_Set_Topic(dir / "MQTT_Set_Topic.xml", pub, sub).ok);
 
     std::string out;
-    EXPECT_EQ(Run_Cli("check '" + dir.str() + "'", &out), 0) << out;
-    ASSERT_EQ(Run_Cli("compile '" + dir.str() + "'", &out), 0) << out;
-    EXPECT_EQ(Run_Cli("inspect '" + dir.str() + "'", &out), 0) << out;
+    EXPECT_EQ(Run_Cli({"check", dir.str()}, &out), 0) << out;
+    ASSERT_EQ(Run_Cli({"compile", dir.str()}, &out), 0) << out;
+    EXPECT_EQ(Run_Cli({"inspect", dir.str()}, &out), 0) << out;
 
     const Inspection image = Inspect_Image_Folder(dir.str());
     ASSERT_TRUE(image.Consistent());

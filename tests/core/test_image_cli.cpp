@@ -2,49 +2,15 @@
 
 #include "image_test_support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace cfr {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run_Result {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-Run_Result Run_Cli(const std::vector<std::string>& args) {
-    const test::Temp_Dir output;
-    const std::string out_path = (output / "out").string();
-    const std::string err_path = (output / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {CFR117_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Run_Result result;
-    if (posix_spawn(&pid, CFR117_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = test::Read_Text(out_path);
-    result.err = test::Read_Text(err_path);
-    return result;
-}
+using test::Run_Cli;
+using test::Run_Result;
 
 TEST(Image_Cli, Usage_Errors_Exit_With_2) {
     const test::Temp_Dir dir;

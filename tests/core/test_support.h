@@ -28,6 +28,14 @@ private:
 void Write_Text(const std::filesystem::path& path, const std::string& bytes);
 std::string Read_Text(const std::filesystem::path& path);
 
+// cfr117-cli run with its arguments (no shell): exit code, standard output and standard error.
+struct Run_Result {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+Run_Result Run_Cli(const std::vector<std::string>& args);
+
 struct Shown_Message {
     std::string kind; // "error", "warning", "question", "information"
     std::string text;
