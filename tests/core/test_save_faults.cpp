@@ -10,11 +10,14 @@
 #include "tables/opc_ua_list.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <sys/mount.h>
@@ -32,6 +35,11 @@ struct Saver {
     std::vector<std::string> files; // relative to the folder
     std::function<Save_Result(const std::filesystem::path& folder, int variant)> save;
 };
+
+// Test names and failure lines show the saver by its name, not as bytes.
+void PrintTo(const Saver& saver, std::ostream* out) {
+    *out << saver.name;
+}
 
 std::string Big_Text(char fill, std::size_t size) {
     return std::string(size, fill);
@@ -155,10 +163,20 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
         ASSERT_TRUE(saver.save(dir.path(), variant).ok) << saver.name;
         for (const std::string& file : saver.files) contents[variant].push_back(test::Read_Text(dir / file));
     }
+    // Kills are spread over about two saves, timed here: under the sanitizers and a loaded machine
+    // building a document can take many times longer than writing it, so a fixed range of delays
+    // could land almost every kill before the temporary file exists.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(saver.save(dir.path(), 0).ok) << saver.name;
+    const auto one_save_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay_us(0, 30000);
-    int interrupted = 0; // rounds killed while a temporary file was written
-    for (int round = 0; round < 40; ++round) {
+    std::uniform_int_distribution<long long> delay_us(0, std::max<long long>(2000, 2 * one_save_us));
+    // At least 40 kills; more, up to 400, until 10 of them landed while a temporary file was written.
+    int interrupted = 0;
+    int round = 0;
+    for (; round < 40 || (interrupted < 10 && round < 400); ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -179,8 +197,8 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
                 << now.size() << " bytes)";
         }
     }
-    // The saves are large enough that most kills land inside one (about 25 of 40 here).
-    EXPECT_GE(interrupted, 5) << saver.name << ": too few kills landed inside a save to prove anything";
+    EXPECT_GE(interrupted, 5) << saver.name << ": only " << interrupted << " of " << round
+                              << " kills landed inside a save, too few to prove anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Every_Saver, Save_Faults, ::testing::ValuesIn(Savers()), [](const auto& saver_info) {

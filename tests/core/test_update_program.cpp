@@ -136,7 +136,7 @@ TEST(Start_Program_Real, A_Program_That_Ends_At_Once_Is_Collected) {
 
 TEST(Start_Program_Real, A_Program_Outliving_The_Limit_Keeps_Running_And_Is_Collected_Later) {
     test::Temp_Dir dir;
-    const auto script = Write_Script(dir, "Ethernet_Update.exe", "sleep 0.4\n");
+    const auto script = Write_Script(dir, "Ethernet_Update.exe", "sleep 1\n");
     Posix_Program_Starter starter;
     Steady_Clock clock;
     const Program_Run run = Start_Program(script.string(), "", false, starter, clock, nullptr, {50, 10});

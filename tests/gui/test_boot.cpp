@@ -132,7 +132,7 @@ private slots:
     void The_Updater_Runs_Behind_A_Progress_Window() {
         Test_Configurator configurator;
         const std::string marker = configurator.Program_Dir() + "/updater_ran";
-        Write_Updater(configurator, "sleep 0.4\necho ran > '" + marker + "'\n");
+        Write_Updater(configurator, "sleep 1.5\necho ran > '" + marker + "'\n");
         TFBoot* boot = Show_Boot(configurator);
         Set_Boxes(boot, {"127", "0", "0", "1"});
         boot->CB_Update_Options->setCurrentIndex(1);
