@@ -140,7 +140,8 @@ void BM_Image_Pugixml_Parse_Only(benchmark::State& state) {
 BENCHMARK(BM_Image_Pugixml_Parse_Only)->Unit(benchmark::kMillisecond);
 
 // Both measured side by side in the same run; the goal is a ratio under 2. The save is shown on
-// its own too: it waits for the disk (every bank file is flushed before the renames).
+// its own too: the bank files are not flushed, but each rename over the previous bank makes the
+// file system free the old file, which costs about as much as parsing all three project files.
 void BM_Image_Compile_Save_To_Parse_Ratio(benchmark::State& state) {
     static cfr::USaveBincc compiler;
     using Clock = std::chrono::steady_clock;

@@ -23,6 +23,17 @@ std::filesystem::path Temp_Path(const std::filesystem::path& path) {
 int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes, bool flush) {
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
+    // Reserving the blocks first lets the rename over the old file go without the file system
+    // first pushing the new data out (ext4 does that for files whose blocks are not yet allocated:
+    // it took most of the time of saving the device image). A full disk is refused here already;
+    // file systems that cannot reserve simply get the write.
+    if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return code;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
