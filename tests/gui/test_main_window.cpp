@@ -175,7 +175,8 @@ private slots:
                                            "ffnen\n"
                                            "STR300 = Optionen\nSTR400 = Kommunikation\n"
                                            "STR1202 = Aktualisieren\nSTR1400 = Variablen\n"
-                                           "STR2800 = Themen\nSTR2904 = Schl\xFCsselw\xF6rter\n"}});
+                                           "STR2800 = Themen\nSTR2904 = Schl\xFCsselw\xF6rter\n"
+                                           "STR19 = Neue Version\n"}});
         cfr::Switch_Language_Texts(app.state, "Deutsch");
         app.main_window->Change_Language();
         const cfr::gui::Dialogs& d = app.context.dialogs;
@@ -189,6 +190,8 @@ private slots:
         QCOMPARE(d.FBoot->windowTitle(), QStringLiteral("Aktualisieren"));
         QCOMPARE(d.FOPC_UA_Server_Access->windowTitle(), QStringLiteral("Variablen"));
         QCOMPARE(d.FMQTT_Set_Topic->windowTitle(), QStringLiteral("Themen"));
+        // The update notice, shown or not, speaks the new language.
+        QVERIFY(app.main_window->LL_Update->text().endsWith(QStringLiteral(">Neue Version</a>")));
         QCOMPARE(app.state.Language_Name, std::string("English")); // chosen only when options are confirmed
     }
 };

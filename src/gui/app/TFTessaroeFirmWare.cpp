@@ -205,6 +205,7 @@ void TFTessaroeFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(Q(T(26)));
     Btn_MQTT_Set_Topic->setText(Q(T(53)));
     Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
+    Set_Update_Notice_Text(); // the notice follows the language too, shown or not
     Set_Configuration_Labels();
 }
 
@@ -314,14 +315,15 @@ void TFTessaroeFirmWare::Update_Timer_State() {
 
 void TFTessaroeFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
-    if (HTTP1 && Check_Version(*HTTP1, context.update_server)) {
-        LL_Update->setText(Q(Update_Link_Markup(context.update_server, T(19))));
-        LL_Update->show();
-    } else {
-        LL_Update->hide();
-    }
+    const bool newer = HTTP1 && Check_Version(*HTTP1, context.update_server);
+    if (newer) Set_Update_Notice_Text();
+    LL_Update->setVisible(newer);
     Timer_Update->setInterval(7200000);
     Timer_Update->start();
+}
+
+void TFTessaroeFirmWare::Set_Update_Notice_Text() {
+    LL_Update->setText(Q(Update_Link_Markup(context.update_server, T(19))));
 }
 
 void TFTessaroeFirmWare::LL_UpdateLinkClick(const QString& Link) {

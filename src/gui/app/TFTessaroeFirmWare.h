@@ -66,6 +66,7 @@ protected:
 
 private:
     void Set_Configuration_Labels();
+    void Set_Update_Notice_Text(); // text 19 as a link to the download page
     const std::string& T(int index) const { return context.state.Text(index); }
 
     Gui_Context& context;
