@@ -32,6 +32,9 @@ Check_Outcome Check_ParGen(const std::filesystem::path& file, const Shared_State
     const Par_Read_Result read = Read_ParGen_File(file);
     if (read.status == Xml_Load_Status::Missing) return {Check_Status::Missing, {}};
     if (read.status != Xml_Load_Status::Ok) return Load_Failure(read.status, read.error);
+    if (read.root_not_first)
+        return {Check_Status::Failed,
+                std::string(Root_Not_First_Reason) + ": every value is read as its default"};
     const int error = Controllo_Dati(read.values);
     if (error != 0) return {Check_Status::Failed, state.Text(error)};
     return {Check_Status::Passed, {}};

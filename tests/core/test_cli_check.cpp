@@ -48,6 +48,13 @@ TEST(Cli_Check, Reports_Each_Project_File_Like_Its_Editor) {
     EXPECT_TRUE(Line_For(result.out, "ParGen.xml").starts_with("ParGen.xml: not well-formed XML ("))
         << result.out;
     EXPECT_EQ(result.exit_code, 1);
+
+    // A declaration in front of the root: the values would all be read as their defaults.
+    test::Write_Text(file, "<?xml version=\"1.0\"?>" + ParGen_Document(values));
+    result = test::Run_Cli({"check", dir.str()});
+    EXPECT_EQ(Line_For(result.out, "ParGen.xml"),
+              "ParGen.xml: the first node is not the root element: every value is read as its default");
+    EXPECT_EQ(result.exit_code, 1);
 }
 
 TEST(Cli_Check, Reports_The_OPC_UA_List_Like_Its_Window) {

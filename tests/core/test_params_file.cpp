@@ -234,6 +234,7 @@ TEST_F(Params_File_Test, The_Root_Is_The_First_Node_Whatever_Its_Name) {
         const Par_Read_Result result = Read_ParGen_File(File());
         EXPECT_EQ(result.status, Xml_Load_Status::Ok);
         EXPECT_EQ(result.values[Par("NTP_Poll_Time")], expected) << prefix;
+        EXPECT_EQ(result.root_not_first, expected.empty()) << prefix;
         if (expected.empty()) {
             EXPECT_EQ(result.values, Par_Defaults()) << prefix;
         }

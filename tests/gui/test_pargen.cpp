@@ -181,6 +181,17 @@ private slots:
         QCOMPARE(Read_ParGen_File(File()).values[Par("NTP_Poll_Time")], std::string("7"));
     }
 
+    void A_Comment_Before_The_Root_Is_Reported_Before_Ok_Replaces_The_File() {
+        std::ofstream(File(), std::ios::binary)
+            << "<!-- by hand --><Par_Gen><NTP_Poll_Time>5</NTP_Poll_Time></Par_Gen>";
+        Show();
+        QTRY_COMPARE(Messages().size(), std::size_t{1});
+        QCOMPARE(Messages().back().text,
+                 configurator->state.Text(1180) + File() + " (the first node is not the root element)");
+        QCOMPARE(Edit("E_NTP_Poll_Time")->text(), QString()); // the defaults, as the file is read
+        window->reject();
+    }
+
     void A_Failed_Save_Keeps_The_Window_And_The_Old_File() {
         Write_ParGen("<NTP_Poll_Time>5</NTP_Poll_Time>");
         const std::string before = Read_ParGen();

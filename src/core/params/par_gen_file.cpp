@@ -66,6 +66,8 @@ Par_Read_Result Read_Loaded(const Xml_Load_Result& loaded, const pugi::xml_docum
     result.status = loaded.status;
     result.error = loaded.error;
     result.values = loaded.status == Xml_Load_Status::Ok ? Read_ParGen_Document(document) : Par_Defaults();
+    result.root_not_first =
+        loaded.status == Xml_Load_Status::Ok && First_Node(document).type() != pugi::node_element;
     return result;
 }
 

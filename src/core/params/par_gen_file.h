@@ -18,7 +18,13 @@ struct Par_Read_Result {
     Par_Values values;
     Xml_Load_Status status = Xml_Load_Status::Missing;
     std::string error; // reason when the file exists but cannot be read or parsed
+    // The file was read, but its first node is not the root element (a declaration or a comment
+    // in front of it): every value is its default, and saving would replace the user's values.
+    bool root_not_first = false;
 };
+
+// The reason shown when the first node of a project file is not its root element.
+inline constexpr const char* Root_Not_First_Reason = "the first node is not the root element";
 
 // Missing, unreadable or not well-formed file: every window default (the status tells which).
 // Otherwise each element on its own, falling back to its default when missing or unreadable.

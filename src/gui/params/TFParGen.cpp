@@ -110,9 +110,12 @@ void TFParGen::FormShow() {
     values = read.values;
     controls->Show_Values(values);
     Move_GroupBoxs();
-    if (read.status == Xml_Load_Status::Unreadable || read.status == Xml_Load_Status::Not_Well_Formed) {
+    const bool unreadable =
+        read.status == Xml_Load_Status::Unreadable || read.status == Xml_Load_Status::Not_Well_Formed;
+    if (unreadable || read.root_not_first) {
         // Shown once the window is up, over it; OK then replaces the file.
-        const std::string message = T(1180) + file + " (" + read.error + ")";
+        const std::string message =
+            T(1180) + file + " (" + (unreadable ? read.error : Root_Not_First_Reason) + ")";
         QTimer::singleShot(0, this, [this, message] { context.messages.Error(message); });
     }
 }
