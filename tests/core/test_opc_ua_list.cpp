@@ -149,6 +149,14 @@ TEST_F(OPC_UA_List_Test, Controllo_dati_Checks_Positions_Of_Enabled_Typed_Rows) 
     }
 }
 
+TEST_F(OPC_UA_List_Test, A_Language_File_Blanking_The_Message_Does_Not_Switch_The_Check_Off) {
+    state.Text_Table[1427] = "";
+    Reset_OPC_UA_Table(table);
+    Set_Row(table, 1, {.type = "Float", .position = "2000"});
+    EXPECT_FALSE(Controllo_dati(table, state, messages));
+    EXPECT_EQ(Controllo_dati_Message(table, state), std::optional<std::string>(""));
+}
+
 TEST_F(OPC_UA_List_Test, Rows_Below_The_First_Row_Without_Type) {
     EXPECT_EQ(Row_Cutting_Save(table), 0); // empty list
     Set_Row(table, 1, {.type = "Int32"});

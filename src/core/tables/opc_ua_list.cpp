@@ -158,7 +158,7 @@ void Reset_OPC_UA_Table(Rule_Table& table) {
     }
 }
 
-std::string OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state) {
+std::optional<std::string> OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state) {
     if (!Has_Type(table, row) || !table.Checked(row, OPC_UA_Col::Enable)) return {};
     const std::int32_t position = To_Int(table.Text(row, OPC_UA_Col::Position), -1);
     if (position < 0 || position >= OPC_UA_Position_Limit)
@@ -166,16 +166,16 @@ std::string OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_St
     return {};
 }
 
-std::string Controllo_dati_Message(const Rule_Table& table, const Shared_State& state) {
+std::optional<std::string> Controllo_dati_Message(const Rule_Table& table, const Shared_State& state) {
     for (int row = 1; row < table.Row_Count(); ++row)
-        if (std::string message = OPC_UA_Row_Message(table, row, state); !message.empty()) return message;
-    return {};
+        if (auto message = OPC_UA_Row_Message(table, row, state)) return message;
+    return std::nullopt;
 }
 
 bool Controllo_dati(const Rule_Table& table, const Shared_State& state, Message_Box& messages) {
-    const std::string error = Controllo_dati_Message(table, state);
-    if (error.empty()) return true;
-    messages.Error(error);
+    const std::optional<std::string> error = Controllo_dati_Message(table, state);
+    if (!error) return true;
+    messages.Error(*error);
     return false;
 }
 
@@ -291,7 +291,7 @@ std::string Check_OPC_UA_Server_File(const std::string& path, const Shared_State
     const OPC_UA_Load_Result loaded = Load_OPC_UA_Server(table, path, state);
     if (loaded.missing) return "missing";
     if (!loaded.error.empty()) return loaded.error;
-    if (std::string error = Controllo_dati_Message(table, state); !error.empty()) return error;
+    if (auto error = Controllo_dati_Message(table, state)) return *error;
     if (const int gap = Row_Cutting_Save(table); gap != 0) return Format_Text(state.Text(1430), {gap});
     if (!loaded.warning.empty()) return loaded.warning;
     return "OK";

@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "tables/rule_table.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,10 +53,11 @@ void VarSetLength(Rule_Table& table, const std::string& type, int row);
 void Reset_OPC_UA_Table(Rule_Table& table);
 
 // The message Controllo_dati shows for one row: text 1427 when the row is enabled, has a type and
-// its Position is not a whole number 0..1999; empty otherwise.
-std::string OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state);
-// The message of the first row that has one; empty when every row is fine.
-std::string Controllo_dati_Message(const Rule_Table& table, const Shared_State& state);
+// its Position is not a whole number 0..1999; none otherwise. (The text itself may be blank when a
+// language file blanks it out: the row is refused all the same.)
+std::optional<std::string> OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state);
+// The message of the first row that has one; none when every row is fine.
+std::optional<std::string> Controllo_dati_Message(const Rule_Table& table, const Shared_State& state);
 // True when the list may be saved; otherwise shows the error and returns false.
 bool Controllo_dati(const Rule_Table& table, const Shared_State& state, Message_Box& messages);
 

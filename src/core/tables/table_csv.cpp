@@ -222,8 +222,8 @@ private:
             const std::string& fixed = table.Text(row, OPC_UA_Col::Length);
             if (given != fixed) problems.push_back({line, Format_Text(state.Text(1318), {To_Int(fixed, 0)})});
         }
-        if (std::string message = OPC_UA_Row_Message(table, row, state); !message.empty())
-            problems.push_back({line, std::move(message)});
+        if (auto message = OPC_UA_Row_Message(table, row, state))
+            problems.push_back({line, std::move(*message)});
     }
 
     void Fill_MQTT_Row(int line, const std::vector<std::string>& values) {
