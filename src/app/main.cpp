@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("CFR117"));
 
     cfr::Shared_State state;
     state.Program_Dir = options.program_dir.empty() ? Executable_Folder(argv[0])
