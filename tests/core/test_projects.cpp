@@ -32,12 +32,14 @@ TEST_F(Projects_Test, New_Configuration_Gets_Its_Folders_And_Becomes_Open) {
 
 TEST_F(Projects_Test, Name_Rules) {
     ASSERT_EQ(Create_New_Project(state, "Existing"), 0);
+    test::Write_Text(std::filesystem::path(state.Projects_Dir) / "Plain_File", "not a folder");
     const struct {
         std::string name;
         int error;
     } cases[] = {
         {"", 107},           {"Existing", 106}, {".", 105},    {"..", 105},
         {"../outside", 105}, {"a/b", 105},      {"a\\b", 105}, {std::string(300, 'x'), 105},
+        {"Plain_File", 105}, // a file of that name is no configuration that "already exists"
     };
     for (const auto& c : cases) {
         state.Active_Project_Dir = "unchanged";

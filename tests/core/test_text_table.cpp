@@ -68,6 +68,12 @@ TEST_F(Language_Test, Missing_Language_Falls_Back_To_English) {
     Write_Language("English", "STR0 = Start\n");
     Load("Klingon");
     EXPECT_EQ(state.Text(0), "Start");
+    // A remembered name never leads out of the language folder.
+    test::Write_Text(std::filesystem::path(state.Language_Dir).parent_path() / "Outside.lng",
+                     "STR0 = Outside\n");
+    Load("../Outside");
+    EXPECT_EQ(state.Language_Name, "English");
+    EXPECT_EQ(state.Text(0), "Start");
 }
 
 TEST_F(Language_Test, Entry_Lines_And_Their_Rules) {

@@ -154,4 +154,9 @@ std::string Join_Path(std::string_view folder, std::string_view name) {
     return result;
 }
 
+bool Is_Plain_Name(std::string_view name) {
+    return name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 } // namespace cfr

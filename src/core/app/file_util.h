@@ -45,4 +45,8 @@ bool Directory_Exists(const std::filesystem::path& path);
 // Joins a folder and a name with the platform's separator.
 std::string Join_Path(std::string_view folder, std::string_view name);
 
+// False for a name that, joined to a folder, would lead out of it: "." and "..", and names
+// holding a path separator or a NUL.
+bool Is_Plain_Name(std::string_view name);
+
 } // namespace cfr

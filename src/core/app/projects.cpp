@@ -12,11 +12,6 @@ constexpr int Text_Name_Exists = 106;
 constexpr int Text_Name_Empty = 107;
 
 // A name that would reach outside PROJECTS (a separator, "." or "..") cannot be a folder name there.
-bool Name_Escapes_Projects(const std::string& name) {
-    return name == "." || name == ".." || name.find('/') != std::string::npos ||
-           name.find('\\') != std::string::npos || name.find('\0') != std::string::npos;
-}
-
 char Lower_Ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -32,10 +27,11 @@ bool Same_Ignoring_Ascii_Case(const std::string& a, const std::string& b) {
 
 int Create_New_Project(Shared_State& state, const std::string& name) {
     if (name.empty()) return Text_Name_Empty;
-    if (Name_Escapes_Projects(name)) return Text_Name_Not_Valid;
+    if (!Is_Plain_Name(name)) return Text_Name_Not_Valid;
     const std::string folder = Join_Path(state.Projects_Dir, name);
     std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) return Text_Name_Exists;
+    // Only a folder "already exists"; a plain file of that name makes the creation fail below.
+    if (std::filesystem::is_directory(folder, ec)) return Text_Name_Exists;
     // One level only: the projects folder itself must already be there.
     if (!std::filesystem::create_directory(folder, ec) || ec) return Text_Name_Not_Valid;
     std::filesystem::create_directories(Join_Path(folder, "bin"), ec);
@@ -89,7 +85,7 @@ void Open_Project_Named(Shared_State& state, const std::string& name) {
 
 void Reopen_Remembered_Project(Shared_State& state) {
     state.Active_Project_Dir.clear();
-    if (!state.Active_Project_Name.empty() && !Name_Escapes_Projects(state.Active_Project_Name) &&
+    if (!state.Active_Project_Name.empty() && Is_Plain_Name(state.Active_Project_Name) &&
         Directory_Exists(Join_Path(state.Projects_Dir, state.Active_Project_Name)))
         state.Active_Project_Dir = Join_Path(state.Projects_Dir, state.Active_Project_Name);
 }

@@ -102,8 +102,9 @@ std::string Language_File(const Shared_State& state, const std::string& language
 
 void Load_Language(Shared_State& state) {
     Fill_Default_Texts(state);
+    // A remembered name is only looked up inside the language folder.
     const std::string file = Language_File(state, state.Language_Name);
-    if (File_Exists(file)) {
+    if (Is_Plain_Name(state.Language_Name) && File_Exists(file)) {
         Load_Language_File(file, state);
         return;
     }
