@@ -263,6 +263,18 @@ private slots:
         Double_Click(window->ACG_Sub, 4, 11);
         QCOMPARE(Text(window->ACG_Sub, 4, 11), QStringLiteral("$VALUE$"));
 
+        // OK without a change keeps the text's own line breaks; a change takes the editor's text.
+        Set(window->ACG_Sub, 5, {{11, "a\r\n$VALUE$"}});
+        When_Modal([&](QWidget*) { QTest::mouseClick(dialog->Btn_OK, Qt::LeftButton); });
+        Double_Click(window->ACG_Sub, 5, 11);
+        QCOMPARE(Text(window->ACG_Sub, 5, 11), QStringLiteral("a\r\n$VALUE$"));
+        When_Modal([&](QWidget*) {
+            QTest::keyClicks(dialog->RE_TopicTemplate, "b");
+            QTest::mouseClick(dialog->Btn_OK, Qt::LeftButton);
+        });
+        Double_Click(window->ACG_Sub, 5, 11);
+        QCOMPARE(Text(window->ACG_Sub, 5, 11), QStringLiteral("a\n$VALUE$b"));
+
         // Other data cells keep their in-place editor.
         Double_Click(pub, 3, 17);
         QVERIFY(pub->indexWidget(pub->Index_Of({3, 17})));

@@ -3,6 +3,8 @@
 #include "tables/TFTopicTemplate.h"
 #include "widgets/style.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -229,7 +231,10 @@ void TFMQTT_Set_Topic::Show_Form_Topic(Rule_Grid* grid, int row, int col) {
     dialog->TopicTemplate = true;
     dialog->RE_TopicTemplate->clear();
     dialog->RE_TopicTemplate->setPlainText(Q(grid->Table().Text(row, col)));
-    if (dialog->exec() != QDialog::Accepted) return;
+    // The editor shows CR LF and other breaks as plain line breaks: a text confirmed without a
+    // change keeps its bytes (a subscribe template is matched byte for byte on the gateway).
+    dialog->RE_TopicTemplate->document()->setModified(false);
+    if (dialog->exec() != QDialog::Accepted || !dialog->RE_TopicTemplate->document()->isModified()) return;
     grid->Table().Set_Text(row, col, S(dialog->RE_TopicTemplate->toPlainText()));
     grid->Refresh_Row(row);
 }
