@@ -64,6 +64,14 @@ std::vector<Bad_Input> Bad_Inputs() {
         {"binary topics", File::MQTT, Binary_Noise(), "MQTT_Set_Topic.xml: the file is not well-formed XML"},
         {"only a comment", File::MQTT, "<!-- nothing -->",
          "MQTT_Set_Topic.xml: the file is not well-formed XML"},
+        // Read by position, these roots would be a comment and a declaration: every value of the
+        // file would be ignored.
+        {"comment before the ParGen root", File::ParGen,
+         "<!--x--><Par_Gen><OPC_UA_Server_IP1>10</OPC_UA_Server_IP1></Par_Gen>",
+         "ParGen.xml: the first node is not the root element"},
+        {"declaration before the topics root", File::MQTT,
+         "<?xml version=\"1.0\"?>" + test::MQTT_Set_Topic({test::Publish_Row()}, {}),
+         "MQTT_Set_Topic.xml: the first node is not the root element"},
         {"deep ParGen", File::ParGen,
          Deep("<Par_Gen>", "<MQTT_Server_Port>1</MQTT_Server_Port>", "</Par_Gen>", 100000), ""},
         {"deep inside a row", File::MQTT, Deep_Row(100000), ""},

@@ -241,7 +241,6 @@ TEST(Image_MQTT, Missing_Lists_Are_Empty) {
     const std::pair<std::string, std::uint32_t> cases[] = {
         {"<MQTT_Set_Topic/>", 0},
         {"<MQTT_Set_Topic><MQTT_Subscribe>" + row + "</MQTT_Subscribe></MQTT_Set_Topic>", 1},
-        {"<!--first--><MQTT_Set_Topic><MQTT_Subscribe>" + row + "</MQTT_Subscribe></MQTT_Set_Topic>", 0},
     };
     for (const auto& [file, subscribe_rows] : cases) {
         const test::Compiled image = test::Compile({.mqtt = file});

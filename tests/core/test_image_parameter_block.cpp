@@ -95,14 +95,6 @@ const Par_Gen_Case Par_Gen_Cases[] = {
       {3, 12, LE(1883, 2)}, // MQTT server port
       {3, 35, LE(0, 2)},    // keep alive
       {3, 169, LE(1000, 4)}}},
-    {"a comment before the root hides every element",
-     "<!--x--><Par_Gen><OPC_UA_Server_IP1>10</OPC_UA_Server_IP1><MQTT_Server_Port>99</MQTT_Server_Port>"
-     "<Eth_Conn_Device_Name>gw</Eth_Conn_Device_Name></Par_Gen>",
-     {{1, 0x028, IP(192, 168, 0, 10)},
-      {1, 0x514, Bytes(32, 0)},
-      {1, 0x66C, Hex_Bytes("31 2E 30 30 31 00 00 00")},
-      {3, 0, LE(2, 4)},
-      {3, 12, LE(1883, 2)}}},
     {"DNS enabled without DNS elements",
      test::Par_Gen({{"Eth_Conn_Enable_DNS", "1"}}),
      {{1, 0x58C, IP(8, 8, 8, 8)}, {1, 0x53C, IP(8, 8, 4, 4)}}},

@@ -34,6 +34,15 @@ bool Load_Project_File(const std::string& path, Project_Document& file) {
     return true;
 }
 
+pugi::xml_node Root_By_Position(const Project_Document& file, const std::string& path) {
+    const pugi::xml_node root = First_Node(file.document);
+    if (root.type() != pugi::node_element)
+        throw Image_Error(File_Label(path) +
+                          ": the first node is not the root element (a comment or declaration comes before "
+                          "it), so none of its values would be read");
+    return root;
+}
+
 std::string File_Label(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }

@@ -19,6 +19,11 @@ struct Project_Document {
 // the file, when it exists but cannot be read or is not well-formed XML.
 bool Load_Project_File(const std::string& path, Project_Document& file);
 
+// The root of a file read by position: its first node. A comment or declaration in front of the
+// root element would have every value of the file ignored and the device built from defaults
+// (for ParGen.xml, addresses the plant may not reach), so that ends the compile instead.
+pugi::xml_node Root_By_Position(const Project_Document& file, const std::string& path);
+
 // The file's own name, as messages show it ("MQTT_Set_Topic.xml").
 std::string File_Label(const std::string& path);
 

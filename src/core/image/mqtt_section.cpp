@@ -150,7 +150,7 @@ void USaveBincc::Read_MQTT_Topics(const std::string& path) {
     if (Load_Project_File(path, file)) {
         const std::string label = File_Label(path);
         // A list element that is missing is a list without rows.
-        const pugi::xml_node root = First_Node(file.document);
+        const pugi::xml_node root = Root_By_Position(file, path);
         const pugi::xml_node publish = root.child("MQTT_Publish");
         const pugi::xml_node subscribe = root.child("MQTT_Subscribe");
         // The fixed records alone may already be too many for the bank: say so before reading on.

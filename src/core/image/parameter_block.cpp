@@ -85,8 +85,7 @@ void USaveBincc::Put_Version_Text() {
 void USaveBincc::Read_ParGen(const std::string& path) {
     Project_Document file;
     if (!Load_Project_File(path, file)) return;
-    // The first node is the root whatever it is: a comment there leaves every element at its default.
-    const ParGen_Reader par(First_Node(file.document));
+    const ParGen_Reader par(Root_By_Position(file, path));
     Put_Version_Text();
 
     // Host name: at most 31 UTF-16 code units, one byte each (the low 8 bits); the 32nd byte stays 0.
