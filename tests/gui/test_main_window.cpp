@@ -93,10 +93,22 @@ private slots:
         QCOMPARE(app.state.Active_Project_Dir, app.Program_Dir() + "/PROJECTS/Line 2");
         QCOMPARE(app.state.ParGen_File, app.Program_Dir() + "/PROJECTS/Line 2/ParGen.xml");
 
+        // A folder name that is not UTF-8 (written by another system) still opens its folder.
+        std::filesystem::create_directory(app.Program_Dir() + "/PROJECTS/L\xE4nge");
+        When_Modal([](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            const auto found = list->findItems(QStringLiteral("L\uFFFDnge"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            list->setCurrentItem(found[0]);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Btn_Open, Qt::LeftButton);
+        QCOMPARE(app.state.Active_Project_Dir, app.Program_Dir() + "/PROJECTS/L\xE4nge");
+
         // Cancel changes nothing.
         When_Modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
         QTest::mouseClick(w->Btn_New, Qt::LeftButton);
-        QCOMPARE(Label(app, "L_Name_Conf_L2"), QStringLiteral("Line 2"));
+        QCOMPARE(app.state.Active_Project_Dir, app.Program_Dir() + "/PROJECTS/L\xE4nge");
     }
 
     void New_Configuration_Name_Errors_Keep_The_Dialog_Open() {

@@ -57,7 +57,12 @@ void TFOpenConf::showEvent(QShowEvent* event) {
     const std::vector<std::string> names = Load_Existing_Configuration(context.state.Projects_Dir);
     const QSignalBlocker block(ListBox1);
     ListBox1->clear();
-    for (const std::string& name : names) ListBox1->addItem(Q(name));
+    for (const std::string& name : names) {
+        // The folder's own bytes travel with the entry: a name that is not valid UTF-8 is shown
+        // with replacement characters but must still open its folder.
+        auto* item = new QListWidgetItem(Q(name), ListBox1);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    }
     const Open_Conf_Selection selection = Preselect_Open_Conf(names, context.state);
     if (selection.row >= 0) {
         ListBox1->setCurrentRow(selection.row);
@@ -68,7 +73,7 @@ void TFOpenConf::showEvent(QShowEvent* event) {
 
 void TFOpenConf::ListBox1Click() {
     const QListWidgetItem* item = ListBox1->currentItem();
-    if (item) Name_Conf = S(item->text());
+    if (item) Name_Conf = item->data(Qt::UserRole).toByteArray().toStdString();
 }
 
 } // namespace cfr::gui
