@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -188,9 +189,13 @@ QImage With_Open_Drop_Down(cfr::gui::TFOPC_UA_Server_Access* window, cfr::Cell_P
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "Usage: cfr117-screenshots OUTDIR\n";
-        return 2;
+    // An option is never taken for the output folder ("--help" would become a folder).
+    if (argc != 2 || argv[1][0] == '-') {
+        const bool help =
+            argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h");
+        (help ? std::cout : std::cerr) << "Usage: cfr117-screenshots OUTDIR\n"
+                                          "Writes PNG pictures of every window and state into OUTDIR.\n";
+        return help ? 0 : 2;
     }
     QApplication application(argc, argv);
     QTemporaryDir program_dir;
