@@ -48,6 +48,9 @@ private slots:
         QCOMPARE(boot->size(), QSize(449, 230));
         QCOMPARE(boot->windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
         QCOMPARE(boot->P_IP_Address->geometry(), QRect(0, 69, 449, 49));
+        // The title band every dialog shares.
+        QCOMPARE(boot->findChild<QLabel*>(QStringLiteral("L_SW_Code"))->pos(), QPoint(16, 8));
+        QCOMPARE(boot->findChild<QLabel*>(QStringLiteral("L_SW_Desc"))->pos(), QPoint(16, 42));
         QCOMPARE(boot->P_Options->geometry(), QRect(0, 118, 449, 72));
         QCOMPARE(boot->P_Button->geometry(), QRect(0, 190, 449, 40));
         QCOMPARE(boot->Btn_Cancel->geometry(), QRect(16, 6, 110, 28));

@@ -15,7 +15,7 @@ Title_Band::Title_Band(QWidget* parent, const QString& sw_code, int code_pixels)
     L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
     L_SW_Code->setFont(Pixel_Font(code_pixels));
     L_SW_Code->setStyleSheet(QStringLiteral("color: grey"));
-    L_SW_Code->move(16, 2);
+    L_SW_Code->move(16, 8);
     L_SW_Code->adjustSize();
     L_SW_Desc = new QLabel(this);
     L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
