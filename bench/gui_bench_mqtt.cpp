@@ -8,6 +8,7 @@
 #include "app/gui_context.h"
 #include "app/projects.h"
 #include "app/xml_util.h"
+#include "qt_bench_support.h"
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/mqtt_tables.h"
 #include "tables/table_csv.h"
@@ -20,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-class Yes_Message_Box : public cfr::Message_Box {
-public:
-    void Error(const std::string&) override { ++errors; }
-    void Warning(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Question(const std::string&) override { return true; }
-    int errors = 0;
-};
-
-class No_Url_Opener : public cfr::Url_Opener {
-public:
-    void Open_Url(const std::string&) override {}
-};
 
 // Always the same file.
 class One_File_Chooser : public cfr::gui::File_Chooser {
@@ -95,8 +82,8 @@ struct Configurator {
 
     QTemporaryDir dir;
     cfr::Shared_State state;
-    Yes_Message_Box messages;
-    No_Url_Opener urls;
+    cfr::bench::Bench_Message_Box messages;
+    cfr::bench::No_Url_Opener urls;
     One_File_Chooser files;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     std::unique_ptr<cfr::gui::TFTessaroeFirmWare> main_window;
@@ -183,13 +170,12 @@ BENCHMARK(BM_Baseline_Pugixml_Write)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    configurator = std::make_unique<Configurator>();
-    benchmark::AddCustomContext(
-        "file_bytes", std::to_string(std::filesystem::file_size(configurator->state.MQTT_Set_Topic_File)));
-    benchmark::RunSpecifiedBenchmarks();
-    configurator.reset();
-    benchmark::Shutdown();
-    return 0;
+    return cfr::bench::Run_Window_Benchmarks(
+        argc, argv,
+        [] {
+            configurator = std::make_unique<Configurator>();
+            benchmark::AddCustomContext("file_bytes", std::to_string(std::filesystem::file_size(
+                                                          configurator->state.MQTT_Set_Topic_File)));
+        },
+        [] { configurator.reset(); });
 }

@@ -5,6 +5,7 @@
 #include "app/file_util.h"
 #include "app/xml_util.h"
 #include "lang/text_table.h"
+#include "qt_bench_support.h"
 #include "tables/TFOPC_UA_Server_Access.h"
 #include "tables/opc_ua_list.h"
 
@@ -15,23 +16,6 @@
 #include <memory>
 
 namespace {
-
-class Silent_Message_Box : public cfr::Message_Box {
-public:
-    void Error(const std::string&) override { ++shown; }
-    void Warning(const std::string&) override { ++shown; }
-    void Information(const std::string&) override { ++shown; }
-    bool Question(const std::string&) override {
-        ++shown;
-        return true;
-    }
-    int shown = 0;
-};
-
-class No_Url_Opener : public cfr::Url_Opener {
-public:
-    void Open_Url(const std::string&) override {}
-};
 
 const char* const Types[] = {"Boolean", "Int16", "Int32", "Float", "Double", "String"};
 
@@ -58,8 +42,8 @@ struct Configurator {
 
     QTemporaryDir dir;
     cfr::Shared_State state;
-    Silent_Message_Box messages;
-    No_Url_Opener urls;
+    cfr::bench::Bench_Message_Box messages;
+    cfr::bench::No_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     std::unique_ptr<cfr::gui::TFOPC_UA_Server_Access> window;
 };
@@ -131,9 +115,5 @@ BENCHMARK(BM_Baseline_Atomic_Write)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cfr::bench::Run_Window_Benchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "app/gui_context.h"
 #include "options/TFSoftOptions.h"
 #include "options/language_pages.h"
+#include "qt_bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,19 +16,6 @@
 #include <memory>
 
 namespace {
-
-class Silent_Message_Box : public cfr::Message_Box {
-public:
-    void Error(const std::string&) override {}
-    void Warning(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Question(const std::string&) override { return false; }
-};
-
-class No_Url_Opener : public cfr::Url_Opener {
-public:
-    void Open_Url(const std::string&) override {}
-};
 
 // A configurator over its own program folder with `languages` language files, each with a flag.
 struct Configurator {
@@ -52,8 +40,8 @@ struct Configurator {
 
     QTemporaryDir dir;
     cfr::Shared_State state;
-    Silent_Message_Box messages;
-    No_Url_Opener urls;
+    cfr::bench::Bench_Message_Box messages{false};
+    cfr::bench::No_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     std::unique_ptr<cfr::gui::TFTessaroeFirmWare> main_window;
 };
@@ -82,15 +70,12 @@ void List_Languages(benchmark::State& bench, int languages) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    benchmark::RegisterBenchmark("Open_Options/60_languages (goal < 50 ms)", Open_Options, 60)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Open_Options/no_language (baseline)", Open_Options, 0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Create_Lang_List/60_languages (baseline)", List_Languages, 60)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cfr::bench::Run_Window_Benchmarks(argc, argv, [] {
+        benchmark::RegisterBenchmark("Open_Options/60_languages (goal < 50 ms)", Open_Options, 60)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Open_Options/no_language (baseline)", Open_Options, 0)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Create_Lang_List/60_languages (baseline)", List_Languages, 60)
+            ->Unit(benchmark::kMillisecond);
+    });
 }

@@ -5,25 +5,13 @@
 #include "lang/text_table.h"
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
+#include "qt_bench_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class Quiet_Message_Box : public cfr::Message_Box {
-public:
-    void Error(const std::string&) override {}
-    void Warning(const std::string&) override {}
-    bool Question(const std::string&) override { return false; }
-    void Information(const std::string&) override {}
-};
-
-class No_Url_Opener : public cfr::Url_Opener {
-public:
-    void Open_Url(const std::string&) override {}
-};
 
 // Every flag on, every list away from its first entry, certificates of realistic size.
 cfr::Par_Values Full_Values() {
@@ -57,8 +45,8 @@ cfr::Par_Values Full_Values() {
 struct Fixture {
     QTemporaryDir dir;
     cfr::Shared_State state;
-    Quiet_Message_Box messages;
-    No_Url_Opener urls;
+    cfr::bench::Bench_Message_Box messages{false};
+    cfr::bench::No_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     Fixture() {
         cfr::Fill_Default_Texts(state);
@@ -102,11 +90,12 @@ BENCHMARK(BM_Open_Window)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    Fixture data;
-    fixture = &data;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::unique_ptr<Fixture> data;
+    return cfr::bench::Run_Window_Benchmarks(
+        argc, argv,
+        [&data] {
+            data = std::make_unique<Fixture>();
+            fixture = data.get();
+        },
+        [&data] { data.reset(); });
 }

@@ -1,6 +1,7 @@
 // Timing of the rule grid at its largest: 1025 rows by 18 columns, every rule filled. Builds and
 // shows the grid, scrolls to the end and back, shifts rows and fits a column to its contents.
 
+#include "qt_bench_support.h"
 #include "tables/rule_table.h"
 #include "widgets/rule_grid.h"
 
@@ -169,9 +170,5 @@ BENCHMARK(BM_Auto_Size_Column)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cfr::bench::Run_Window_Benchmarks(argc, argv);
 }
