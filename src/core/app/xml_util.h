@@ -12,6 +12,10 @@
 
 namespace cfr {
 
+// The reason given when a file read with its first node as the root has a comment or declaration
+// in front of the root element.
+inline constexpr const char* Root_Not_First_Reason = "the first node is not the root element";
+
 constexpr unsigned Xml_Parse_Options =
     pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 

@@ -37,9 +37,8 @@ bool Load_Project_File(const std::string& path, Project_Document& file) {
 pugi::xml_node Root_By_Position(const Project_Document& file, const std::string& path) {
     const pugi::xml_node root = First_Node(file.document);
     if (root.type() != pugi::node_element)
-        throw Image_Error(File_Label(path) +
-                          ": the first node is not the root element (a comment or declaration comes before "
-                          "it), so none of its values would be read");
+        throw Image_Error(File_Label(path) + ": " + Root_Not_First_Reason +
+                          " (a comment or declaration comes before it), so none of its values would be read");
     return root;
 }
 

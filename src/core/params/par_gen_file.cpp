@@ -73,6 +73,12 @@ Par_Read_Result Read_Loaded(const Xml_Load_Result& loaded, const pugi::xml_docum
 
 } // namespace
 
+std::string Read_Problem(const Par_Read_Result& read) {
+    if (read.status == Xml_Load_Status::Unreadable || read.status == Xml_Load_Status::Not_Well_Formed)
+        return read.error;
+    return read.root_not_first ? Root_Not_First_Reason : "";
+}
+
 Par_Read_Result Read_ParGen_File(const std::filesystem::path& path) {
     pugi::xml_document document;
     const Xml_Load_Result loaded = Load_Xml_File(path, document);

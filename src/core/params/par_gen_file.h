@@ -23,8 +23,10 @@ struct Par_Read_Result {
     bool root_not_first = false;
 };
 
-// The reason shown when the first node of a project file is not its root element.
-inline constexpr const char* Root_Not_First_Reason = "the first node is not the root element";
+// Why the values read are not the file's own (unreadable, not well-formed, first node not the
+// root); empty when they are, or when there is no file. The window shows it before OK could
+// replace the file.
+std::string Read_Problem(const Par_Read_Result& read);
 
 // Missing, unreadable or not well-formed file: every window default (the status tells which).
 // Otherwise each element on its own, falling back to its default when missing or unreadable.

@@ -61,7 +61,7 @@ MQTT_Load_Result Load_Document(const pugi::xml_document& document, const std::st
     // The root is the first node by position; its name is not checked.
     const pugi::xml_node root = First_Node(document);
     if (root.type() != pugi::node_element) {
-        result.error = Load_Message(path_shown, "the first node is not the root element", state);
+        result.error = Load_Message(path_shown, Root_Not_First_Reason, state);
         return result;
     }
     std::vector<std::string> problems;

@@ -16,8 +16,7 @@ MQTT_List List_Of(Csv_Table which) {
 std::string Replace_MQTT_List(pugi::xml_document& document, MQTT_List list, const Rule_Table& table,
                               const std::string& path, const Shared_State& state) {
     pugi::xml_node root = First_Node(document);
-    if (root.type() != pugi::node_element)
-        return state.Text(1304) + path + ": the first node is not the root element";
+    if (root.type() != pugi::node_element) return state.Text(1304) + path + ": " + Root_Not_First_Reason;
     const char* element = MQTT_Def(list).element;
     pugi::xml_node list_node = root.child(element);
     if (!list_node) {

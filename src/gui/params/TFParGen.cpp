@@ -110,12 +110,9 @@ void TFParGen::FormShow() {
     values = read.values;
     controls->Show_Values(values);
     Move_GroupBoxs();
-    const bool unreadable =
-        read.status == Xml_Load_Status::Unreadable || read.status == Xml_Load_Status::Not_Well_Formed;
-    if (unreadable || read.root_not_first) {
+    if (const std::string problem = Read_Problem(read); !problem.empty()) {
         // Shown once the window is up, over it; OK then replaces the file.
-        const std::string message =
-            T(1180) + file + " (" + (unreadable ? read.error : Root_Not_First_Reason) + ")";
+        const std::string message = T(1180) + file + " (" + problem + ")";
         QTimer::singleShot(0, this, [this, message] { context.messages.Error(message); });
     }
 }
