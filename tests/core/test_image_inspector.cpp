@@ -171,6 +171,16 @@ const Decoded Round_Trip[] = {
     {3, "Publish_Data[1].Options", 4},
 };
 
+TEST(Image_Inspector, Reports_Escape_Line_Breaks_Tabs_Quotes_And_Control_Characters) {
+    // A subscribe template keeps its line breaks in the image.
+    const test::Compiled image = test::Compile(
+        {.mqtt = test::MQTT_Set_Topic({}, {test::Subscribe_Row({{"Template", "a\r\n\x01\t\"b\\"}})})});
+    ASSERT_TRUE(image.result.ok) << image.result.error;
+    const Inspection inspection = Inspect_Banks(Bank_Bytes(image));
+    EXPECT_NE(Inspection_Text(inspection).find("a\\r\\n\\x01\\t\"b\\"), std::string::npos);
+    EXPECT_NE(Inspection_Json(inspection).find("\"a\\r\\n\\u0001\\t\\\"b\\\\\""), std::string::npos);
+}
+
 TEST(Image_Inspector, A_Compiled_Project_Decodes_To_Its_Inputs) {
     const test::Compiled image = test::Compile(Rich_Project());
     ASSERT_TRUE(image.result.ok) << image.result.error;
