@@ -411,6 +411,24 @@ void Inspect_Bank3(Bank_Decoder& d) {
 
 // ---- reports ----
 
+// The escape both report formats share for a line break or a tab; null for any other character.
+const char* Short_Escape(char c) {
+    switch (c) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        return nullptr;
+    }
+}
+
+bool Is_Control(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
+
 std::string Escaped(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t shown = 0;
@@ -419,22 +437,12 @@ std::string Escaped(std::string_view text, std::size_t limit) {
             out += "...";
             break;
         }
-        switch (c) {
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out += "\\x" + Hex(static_cast<unsigned char>(c), 2).substr(2);
-            else
-                out.push_back(c);
-        }
+        if (const char* escape = Short_Escape(c))
+            out += escape;
+        else if (Is_Control(c))
+            out += "\\x" + Hex(static_cast<unsigned char>(c), 2).substr(2);
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -442,31 +450,17 @@ std::string Escaped(std::string_view text, std::size_t limit) {
 std::string Json_String(std::string_view text) {
     std::string out = "\"";
     for (const char c : Valid_Utf8(std::string(text))) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char code[8];
-                std::snprintf(code, sizeof code, "\\u%04X",
-                              static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += code;
-            } else {
-                out.push_back(c);
-            }
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (const char* escape = Short_Escape(c)) {
+            out += escape;
+        } else if (Is_Control(c)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            out += code;
+        } else {
+            out.push_back(c);
         }
     }
     return out + "\"";
