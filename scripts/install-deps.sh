@@ -10,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     python3
+    libssl-dev openssl
+    libmosquitto-dev mosquitto
+    dpkg-dev fakeroot desktop-file-utils
 )
 
 missing=()
