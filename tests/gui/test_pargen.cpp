@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -167,6 +170,95 @@ private slots:
         QCOMPARE(name->text().size(), 39);
         QTest::keyClick(name, 'x');
         QCOMPARE(name->text().size(), 39);
+    }
+
+    // Pasting, like typing, stops at the limit: the box keeps what fits of the pasted text.
+    void A_Pasted_Device_Name_Is_Cut_At_31_Characters() {
+        Show();
+        QLineEdit* name = Edit("E_EthConn_Device_Name");
+        const QString pasted = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        QApplication::clipboard()->setText(pasted);
+        name->setFocus();
+        name->paste();
+        QCOMPARE(name->text(), pasted.left(31));
+        // Into the middle of a name: only as much as fits goes in, at the cursor.
+        name->setText(QString(25, QLatin1Char('n')));
+        name->setCursorPosition(5);
+        name->paste();
+        QCOMPARE(name->text(), QString(5, QLatin1Char('n')) + pasted.left(6) + QString(20, QLatin1Char('n')));
+        QCOMPARE(name->cursorPosition(), 11);
+        // Full: a paste changes nothing and typing still can be undone.
+        name->setText(QString(30, QLatin1Char('n')));
+        QTest::keyClick(name, 'x');
+        name->paste();
+        QCOMPARE(name->text(), QString(30, QLatin1Char('n')) + QLatin1Char('x'));
+        name->undo();
+        QCOMPARE(name->text(), QString(30, QLatin1Char('n')));
+    }
+
+    // What OK checks and writes is what the boxes show, also after undo brought a loaded value back.
+    void Undo_Brings_Back_The_Value_That_Ok_Writes() {
+        Write_ParGen("<NTP_Poll_Time>5</NTP_Poll_Time><MQTT_Password>secret</MQTT_Password>"
+                     "<TLS_Server_Auth_Certificate>line 1&#13;\nline 2</TLS_Server_Auth_Certificate>");
+        const Par_Values loaded = Read_ParGen_File(File()).values;
+        Show();
+        QLineEdit* poll = Edit("E_NTP_Poll_Time");
+        poll->setFocus();
+        poll->selectAll();
+        QTest::keyClicks(poll, "0");
+        Find<QCheckBox>("CB_MQTT_WillFlag")->click(); // a relayout takes the values meanwhile
+        auto* password = Find<QPlainTextEdit>("E_MQTT_Password");
+        password->setFocus();
+        QTest::keyClicks(password, "-wrong");
+        Find<QCheckBox>("CB_MQTT_WillFlag")->click();
+        while (password->document()->isUndoAvailable()) password->undo();
+        while (poll->isUndoAvailable()) poll->undo();
+        QCOMPARE(poll->text(), QStringLiteral("5"));
+        QCOMPARE(password->toPlainText(), QStringLiteral("secret"));
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(Messages().empty());
+        const std::string saved = Read_ParGen();
+        QVERIFY2(saved.find("<NTP_Poll_Time>5<") != std::string::npos, saved.c_str());
+        QVERIFY2(saved.find("<MQTT_Password>secret<") != std::string::npos, saved.c_str());
+        // An untouched certificate keeps its CR LF, which the box shows as plain line breaks.
+        const std::string certificate = Par_Text(loaded, Par("TLS_Server_Auth_Certificate"));
+        QCOMPARE(certificate, std::string("line 1\r\nline 2"));
+        QVERIFY(saved.find(">" + certificate + "<") != std::string::npos);
+    }
+
+    void Opens_Centred_With_The_Focus_In_The_First_Field() {
+        configurator->main_window->move(0, 0);
+        window->resize(window->width(), 400); // smaller than the test screen
+        Show();
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(std::abs(window->frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(std::abs(window->frameGeometry().center().y() - screen.center().y()) <= 1);
+        QCOMPARE(window->focusWidget(), Find("E_EthConn_Device_Name"));
+        // With the first panel collapsed, the first field of the next open one.
+        window->hide();
+        window->CP[0]->Set_Collapsed(true);
+        Show();
+        QCOMPARE(window->focusWidget()->parentWidget(), window->CP[1]->Surface());
+        window->CP[0]->Set_Collapsed(false);
+    }
+
+    // Tab goes through the fields, then OK and Cancel, and never stops on the panel list itself.
+    void Tab_Ends_With_Ok_And_Cancel() {
+        Show();
+        QWidget* first = window->focusWidget();
+        QWidget* previous = nullptr;
+        int stops = 0;
+        do {
+            previous = window->focusWidget();
+            QTest::keyClick(previous, Qt::Key_Tab);
+            QVERIFY(window->focusWidget() != window->CPG);
+            QVERIFY(++stops < 400);
+        } while (window->focusWidget() != first);
+        QCOMPARE(previous, Find("Btn_Cancel"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(window->focusWidget(), Find("Btn_Cancel"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(window->focusWidget(), Find("Btn_OK"));
     }
 
     void A_Broken_File_Is_Reported_And_Replaced_On_Ok() {

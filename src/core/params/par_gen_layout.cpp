@@ -242,4 +242,17 @@ Par_Layout Par_Relayout(const Par_Values& values, int header_height, const Par_L
     return layout;
 }
 
+int Par_First_Field(const Par_Layout& layout, const std::array<bool, Par_Panel_Count>& open) {
+    const std::vector<Par_Control>& controls = Par_Controls();
+    for (int panel = 0; panel < Par_Panel_Count; ++panel) {
+        if (!open[static_cast<std::size_t>(panel)]) continue;
+        for (std::size_t c = 0; c < controls.size() && c < layout.controls.size(); ++c) {
+            const Par_Place& place = layout.controls[c];
+            if (controls[c].panel == panel && controls[c].element >= 0 && place.visible && place.enabled)
+                return static_cast<int>(c);
+        }
+    }
+    return -1;
+}
+
 } // namespace cfr

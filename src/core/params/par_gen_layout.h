@@ -47,4 +47,8 @@ Par_Layout Par_Initial_Layout(int header_height);
 // An empty `previous` counts as the initial layout.
 Par_Layout Par_Relayout(const Par_Values& values, int header_height, const Par_Layout& previous);
 
+// The control a user starts typing in: the first visible, enabled input (in tab order) of the first
+// panel that is open (`open[panel]`, shown and not collapsed) and has one; -1 when none has.
+int Par_First_Field(const Par_Layout& layout, const std::array<bool, Par_Panel_Count>& open);
+
 } // namespace cfr

@@ -39,8 +39,7 @@ void TFNew_Project::Set_Lang() {
     Btn_Cancel->setToolTip(QT(110));
 }
 
-void TFNew_Project::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
+void TFNew_Project::FormShow() {
     E_New_Proj->clear();
     E_New_Proj->setFocus();
 }

@@ -21,7 +21,7 @@ public:
     void Btn_OKClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 };
 
 } // namespace cfr::gui

@@ -52,8 +52,7 @@ void TFOpenConf::Set_Lang() {
     Btn_Cancel->setToolTip(QT(207));
 }
 
-void TFOpenConf::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
+void TFOpenConf::FormShow() {
     const std::vector<std::string> names = Load_Existing_Configuration(context.state.Projects_Dir);
     const QSignalBlocker block(ListBox1);
     ListBox1->clear();

@@ -24,7 +24,7 @@ public:
     void ListBox1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
 };
 

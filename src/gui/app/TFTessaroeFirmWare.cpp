@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QStyle>
+#include <algorithm>
 #include <filesystem>
 
 namespace cfr::gui {
@@ -297,7 +298,14 @@ void TFTessaroeFirmWare::Update_Device() {
         return;
     }
     context.dialogs.FBoot->Form_Type = 1; // the Ethernet mode
+    // The version check blocks the window for up to 10 s: it must not run inside the echo check
+    // or the updater's wait. It is held while the update dialog is open and then goes on with the
+    // time it had left.
+    const bool timer_was_active = Timer_Update->isActive();
+    const int timer_left_ms = std::max(Timer_Update->remainingTime(), 0);
+    Timer_Update->stop();
     context.dialogs.FBoot->exec();
+    if (timer_was_active && Update_Timer_Enabled(context.state)) Timer_Update->start(timer_left_ms);
 }
 
 void TFTessaroeFirmWare::Save_Setting() {

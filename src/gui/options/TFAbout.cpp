@@ -68,8 +68,7 @@ void TFAbout::Set_Lang() {
     setWindowTitle(QStringLiteral("About CFR117"));
 }
 
-void TFAbout::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
+void TFAbout::FormShow() {
     const std::pair<QLabel*, QString> values[] = {
         {Label2, Q(context.state.SW_Description)},
         {Label9, Q(context.state.SW_Code)},

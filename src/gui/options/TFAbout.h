@@ -28,7 +28,7 @@ public:
     QPushButton* Btn_OK;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -146,8 +146,7 @@ void TFSoftOptions::Set_Lang() {
     Set_Caption(CB_DoubleClick_Auto_Size, QT(321));
 }
 
-void TFSoftOptions::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
+void TFSoftOptions::FormShow() {
     const Shared_State& state = context.state;
     Language_In_Use = state.Language_Name;
     Create_Lang_List();

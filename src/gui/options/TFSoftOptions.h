@@ -51,7 +51,7 @@ public:
     Picture_Button* Btn_Cancel;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

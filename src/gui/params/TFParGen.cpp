@@ -56,6 +56,11 @@ TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
             break;
         }
     }
+    // The panels' fields first, in their order; OK and Cancel end the round.
+    int last_field = Par_Control_Count() - 1;
+    while (last_field > 0 && !(controls->Control(last_field)->focusPolicy() & Qt::TabFocus)) --last_field;
+    setTabOrder(controls->Control(last_field), Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
     Place_Bands();
     Order_TAB_Panels_R117();
     Move_GroupBoxs();
@@ -99,22 +104,29 @@ void TFParGen::On_Click(int element) {
     if (Par_Triggers_Relayout(element)) Move_GroupBoxs();
 }
 
-void TFParGen::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 void TFParGen::FormShow() {
     const std::string& file = context.state.ParGen_File;
     const Par_Read_Result read = Read_ParGen_File(file);
     values = read.values;
     controls->Show_Values(values);
     Move_GroupBoxs();
+    Centre_On_Screen();
+    Focus_First_Field();
     if (const std::string problem = Read_Problem(read); !problem.empty()) {
         // Shown once the window is up, over it; OK then replaces the file.
         const std::string message = T(1180) + file + " (" + problem + ")";
         QTimer::singleShot(0, this, [this, message] { context.messages.Error(message); });
     }
+}
+
+void TFParGen::Focus_First_Field() {
+    std::array<bool, Par_Panel_Count> open{};
+    for (std::size_t i = 0; i < CP.size(); ++i) open[i] = !CP[i]->isHidden() && !CP[i]->Collapsed();
+    const int first = Par_First_Field(layout, open);
+    if (first < 0) return;
+    QWidget* field = controls->Control(first);
+    CPG->ensureWidgetVisible(field);
+    field->setFocus(Qt::TabFocusReason);
 }
 
 bool TFParGen::Controllo_Dati() {

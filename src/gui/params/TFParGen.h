@@ -25,7 +25,9 @@ public:
     Category_Panel_Group* CPG;
     std::array<Category_Panel*, Par_Panel_Count> CP{}; // CP_Ethernet_Connection .. CP_NTP
 
-    void FormShow();
+    void FormShow() override;
+    // Puts the focus where the user starts typing (nothing happens on a key before that).
+    void Focus_First_Field();
     void Btn_OKClick();
     bool Controllo_Dati();
     void Move_GroupBoxs();
@@ -33,7 +35,6 @@ public:
     void On_Click(int element);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

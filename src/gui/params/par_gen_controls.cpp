@@ -6,6 +6,7 @@
 
 #include <QSignalBlocker>
 #include <QValidator>
+#include <algorithm>
 
 namespace cfr::gui {
 namespace {
@@ -14,22 +15,33 @@ constexpr int Device_Name_Limit = 31;
 // QLineEdit's own limit would cut long values from the file.
 constexpr int No_Limit = 1 << 24;
 
-// Limits what the user types, in UTF-16 code units, while a longer text set by the program (from
-// the file) stays whole; such a text can be shortened but not lengthened.
+// Limits what the user types or pastes, in UTF-16 code units, while a longer text set by the program
+// (from the file) stays whole; such a text can be shortened but not lengthened.
 class Typing_Limit : public QValidator {
 public:
     Typing_Limit(QLineEdit* edit, int limit_) : QValidator(edit), limit(limit_) {
-        // The edit already holds the new text while it is validated, so the length before the
-        // change is tracked here.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { length = text.size(); });
+        // The edit already holds the new text while it is validated, so the text before the change
+        // is tracked here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before = text; });
     }
-    State validate(QString& input, int&) const override {
-        return input.size() <= limit || input.size() <= length ? Acceptable : Invalid;
+    // Too long a change (a paste) is cut at the limit, as an edit box with a length limit does: of
+    // the text just inserted, which ends at the cursor, only what fits stays.
+    State validate(QString& input, int& cursor) const override {
+        const qsizetype allowed = std::max<qsizetype>(limit, before.size());
+        qsizetype excess = input.size() - allowed;
+        if (excess <= 0) return Acceptable;
+        if (excess > cursor) return Invalid;
+        // Never keep half of a character outside the basic plane.
+        if (cursor - excess > 0 && input[cursor - excess - 1].isHighSurrogate() && excess < cursor) ++excess;
+        input.remove(cursor - excess, excess);
+        cursor -= static_cast<int>(excess);
+        // Nothing of the change fits: refused as a whole, which keeps the box's undo steps.
+        return input == before ? Invalid : Acceptable;
     }
 
 private:
     int limit;
-    qsizetype length = 0;
+    QString before;
 };
 
 QWidget* Create(const Par_Control& control, QWidget* parent) {
@@ -78,6 +90,15 @@ QWidget* Create(const Par_Control& control, QWidget* parent) {
     return widget;
 }
 
+bool Is_Text_Box(Par_Box box) {
+    return box == Par_Box::Edit || box == Par_Box::Octet || box == Par_Box::Multi_Line;
+}
+
+QString Shown_Text(const QWidget* widget, Par_Box box) {
+    if (box == Par_Box::Multi_Line) return static_cast<const QPlainTextEdit*>(widget)->toPlainText();
+    return static_cast<const QLineEdit*>(widget)->text();
+}
+
 } // namespace
 
 Par_Gen_Controls::Par_Gen_Controls(const std::vector<Category_Panel*>& panels) {
@@ -93,6 +114,7 @@ int Par_Gen_Controls::Element_Of(const QObject* widget) const {
 }
 
 void Par_Gen_Controls::Show_Values(const Par_Values& values) {
+    given.assign(static_cast<std::size_t>(Par_Count), {});
     for (int element = 0; element < Par_Count; ++element) {
         QWidget* widget = Of_Element(element);
         const std::string& value = Par_Text(values, element);
@@ -101,15 +123,18 @@ void Par_Gen_Controls::Show_Values(const Par_Values& values) {
         const QSignalBlocker blocker(Par_Elements[element].box == Par_Box::Edit ? nullptr : widget);
         switch (Par_Elements[element].box) {
         case Par_Box::Edit:
-        case Par_Box::Octet:
-            static_cast<QLineEdit*>(widget)->setText(Q(value));
-            break;
-        case Par_Box::Multi_Line: {
-            auto* box = static_cast<QPlainTextEdit*>(widget);
-            box->setPlainText(Q(value));
-            box->document()->setModified(false);
+        case Par_Box::Octet: {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            // A value from the file is shown whole, whatever a typing limit says.
+            const QValidator* limit = edit->validator();
+            edit->setValidator(nullptr);
+            edit->setText(Q(value));
+            edit->setValidator(limit);
             break;
         }
+        case Par_Box::Multi_Line:
+            static_cast<QPlainTextEdit*>(widget)->setPlainText(Q(value));
+            break;
         case Par_Box::Check:
             static_cast<QCheckBox*>(widget)->setChecked(value == "1");
             break;
@@ -121,6 +146,8 @@ void Par_Gen_Controls::Show_Values(const Par_Values& values) {
             break;
         }
         }
+        if (Is_Text_Box(Par_Elements[element].box))
+            given[static_cast<std::size_t>(element)] = {value, Shown_Text(widget, Par_Elements[element].box)};
     }
 }
 
@@ -128,16 +155,18 @@ void Par_Gen_Controls::Take_Values(Par_Values& values) const {
     for (int element = 0; element < Par_Count; ++element) {
         const QWidget* widget = Of_Element(element);
         std::string& value = values[static_cast<std::size_t>(element)];
-        switch (Par_Elements[element].box) {
+        const Par_Box box = Par_Elements[element].box;
+        switch (box) {
         case Par_Box::Edit:
         case Par_Box::Octet:
-            if (const auto* edit = static_cast<const QLineEdit*>(widget); edit->isModified())
-                value = S(edit->text());
+        case Par_Box::Multi_Line: {
+            // Before the first Show_Values the boxes are empty and the values stand.
+            if (given.empty()) break;
+            const auto& [given_value, given_text] = given[static_cast<std::size_t>(element)];
+            const QString shown = Shown_Text(widget, box);
+            value = shown == given_text ? given_value : S(shown);
             break;
-        case Par_Box::Multi_Line:
-            if (const auto* box = static_cast<const QPlainTextEdit*>(widget); box->document()->isModified())
-                value = S(box->toPlainText());
-            break;
+        }
         case Par_Box::Check:
             value.assign(1, static_cast<const QCheckBox*>(widget)->isChecked() ? '1' : '0');
             break;

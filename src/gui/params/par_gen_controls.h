@@ -27,9 +27,9 @@ public:
 
     // Shows the values; no change or click signal is sent meanwhile.
     void Show_Values(const Par_Values& values);
-    // Takes what the user changed. A box the user did not touch keeps the value it was given, so a
-    // value the box cannot show exactly is written back unchanged; a list without a selection
-    // keeps its stored position.
+    // Takes what every control shows now. A box that shows what it was given keeps the value it
+    // was given, so a value the box cannot show exactly (CR LF in a certificate, bytes that are not
+    // UTF-8) is written back unchanged; a list without a selection keeps its stored position.
     void Take_Values(Par_Values& values) const;
 
     void Apply_Layout(const Par_Layout& layout);
@@ -39,6 +39,9 @@ public:
 
 private:
     std::vector<QWidget*> widgets; // one per Par_Controls() entry
+    // Per element: the value given to its box by Show_Values and the text the box then showed.
+    // Compared with the text it shows at OK, whatever typing, undo or redo happened between.
+    std::vector<std::pair<std::string, QString>> given;
 };
 
 } // namespace cfr::gui

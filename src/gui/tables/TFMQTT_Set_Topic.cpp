@@ -110,11 +110,6 @@ void TFMQTT_Set_Topic::Set_Lang() {
     Apply_Texts(ACG_Sub, Hint_MQTT_Set_Topic_Sub, context.state);
 }
 
-void TFMQTT_Set_Topic::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
-    FormShow();
-}
-
 void TFMQTT_Set_Topic::FormShow() {
     Byte_IN = MQTT_Byte_Area;
     Byte_OUT = MQTT_Byte_Area;

@@ -17,7 +17,7 @@ public:
     TFMQTT_Set_Topic(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
 
-    void FormShow();
+    void FormShow() override;
     bool Controllo_dati();
     void Btn_OKClick();
     void Btn_CopyRowClick();
@@ -54,9 +54,6 @@ public:
     int Byte_OUT = MQTT_Byte_Area;
     bool Do_Copy_Pub = false;
     bool Do_Copy_Sub = false;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     Rule_Grid* Make_Grid(QWidget* page, const QString& name, MQTT_List list);

@@ -4,7 +4,6 @@
 #include "tables/table_csv_actions.h"
 #include "widgets/style.h"
 
-#include <QShowEvent>
 #include <QTimer>
 
 namespace cfr::gui {
@@ -82,12 +81,6 @@ void TFOPC_UA_Server_Access::Set_Lang() {
     }
     ASG->Table().Set_Header_Texts(context.state);
     ASG->Refresh();
-}
-
-void TFOPC_UA_Server_Access::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
-    // A show by the window system (a restore) is not a new showing: what was typed stays.
-    if (!event->spontaneous()) FormShow();
 }
 
 void TFOPC_UA_Server_Access::FormShow() {

@@ -26,7 +26,7 @@ public:
 
     bool Do_Copy = false; // a row of this list was copied since the window was shown
 
-    void FormShow();
+    void FormShow() override;
     void Btn_OKClick();
     void Btn_DelRowClick();
     void Btn_InsRowClick();
@@ -35,9 +35,6 @@ public:
     void Btn_ExportClick();
     void Btn_ImportClick();
     void ASGComboChange(int row, int col, const QString& text);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void Init_Table();

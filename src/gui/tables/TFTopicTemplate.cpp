@@ -4,7 +4,6 @@
 #include "widgets/style.h"
 
 #include <QHeaderView>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cfr::gui {
@@ -93,13 +92,8 @@ void TFTopicTemplate::Set_Lang() {
     Btn_Cancel->setText(QT(2908));
 }
 
-void TFTopicTemplate::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
-    if (const QScreen* shown_on = screen()) move(shown_on->availableGeometry().center() - rect().center());
-    FormShow();
-}
-
 void TFTopicTemplate::FormShow() {
+    Centre_On_Screen();
     if (TopicTemplate) {
         setWindowTitle(QT(2901));
         P_Title->L_SW_Desc->setText(QT(2903));

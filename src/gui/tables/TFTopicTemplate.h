@@ -17,7 +17,7 @@ public:
     TFTopicTemplate(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
 
-    void FormShow();
+    void FormShow() override;
     void Laod_Keywords();
 
     bool TopicTemplate = false; // the text being edited is a template
@@ -31,9 +31,6 @@ public:
     Button_Band* P_Button;
     Picture_Button* Btn_OK;
     Picture_Button* Btn_Cancel;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace cfr::gui

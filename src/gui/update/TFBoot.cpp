@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QShowEvent>
 
 namespace cfr::gui {
 namespace {
@@ -112,11 +111,6 @@ void TFBoot::Set_Lang() {
     Btn_Update->setText(QT(1220));
     Btn_Update->setToolTip(QT(1235));
     F_Update_Progress->Set_Lang();
-}
-
-void TFBoot::showEvent(QShowEvent* event) {
-    Base_Dialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
 }
 
 void TFBoot::FormShow() {

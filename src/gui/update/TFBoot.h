@@ -19,7 +19,7 @@ class TFBoot : public Base_Dialog {
 public:
     TFBoot(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
-    void FormShow();
+    void FormShow() override;
     void Btn_UpdateClick();
 
     int Form_Type = 1; // the Ethernet mode, the only one of this model
@@ -43,7 +43,6 @@ public slots:
     void reject() override; // refused while a check or an update runs
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -3,6 +3,9 @@
 #include "widgets/style.h"
 
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
 
 namespace cfr::gui {
 
@@ -24,6 +27,21 @@ Base_Dialog::Base_Dialog(Gui_Context& context_, QWidget* parent, const QString& 
         resize(client_width, client_height);
     P_Title = new Title_Band(this, Q(context.state.SW_Code));
     P_Title->setGeometry(0, 0, client_width, 69);
+}
+
+void Base_Dialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void Base_Dialog::Centre_On_Screen() {
+    const QScreen* shown_on = screen();
+    if (!shown_on) return;
+    const QRect area = shown_on->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    // A window taller or wider than the screen keeps its title bar on it.
+    move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }
 
 void Base_Dialog::resizeEvent(QResizeEvent* event) {

@@ -15,9 +15,15 @@ public:
     Base_Dialog(Gui_Context& context, QWidget* parent, const QString& class_name, int client_width,
                 int client_height, bool fixed_size = true);
     virtual void Set_Lang() = 0;
+    // Loads what the window shows, each time the program shows it. Not called for a show by the
+    // window system (restoring a minimised window): what the user typed stays.
+    virtual void FormShow() {}
 
 protected:
+    void showEvent(QShowEvent* event) final;
     void resizeEvent(QResizeEvent* event) override;
+    // Puts the window in the middle of the screen it is shown on.
+    void Centre_On_Screen();
     const std::string& T(int index) const { return context.state.Text(index); }
     QString QT(int index) const { return QString::fromStdString(T(index)); }
 

@@ -106,6 +106,9 @@ Category_Panel_Group::Category_Panel_Group(QWidget* parent, const QString& objec
     : QScrollArea(parent) {
     setObjectName(object_name);
     setFrameShape(QFrame::NoFrame);
+    // The list itself takes no focus: Tab goes from field to field, and the list scrolls to show
+    // the field that has it.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setTracking(true);
