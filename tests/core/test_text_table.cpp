@@ -94,7 +94,9 @@ TEST_F(Language_Test, Entry_Lines_And_Their_Rules) {
                               "STR8 = first\n"
                               "STR8 = second\r"
                               "STR15 = \x80 euro\n"
-                              "STR16 = \xB6\xB6\n" // delimiters around nothing: an empty text
+                              "STR16 = \xB6\xB6\n"    // delimiters around nothing: an empty text
+                              "STR17\xA0= no-break\n" // a separator of two bytes once decoded
+                              "STR18 \xE9= accent\n"  // blank, then a two-byte separator
                               "no entry here\n");
     Load("Deutsch");
     EXPECT_EQ(state.Language_Name, "Deutsch");
@@ -113,6 +115,8 @@ TEST_F(Language_Test, Entry_Lines_And_Their_Rules) {
     EXPECT_EQ(state.Text(8), "second");
     EXPECT_EQ(state.Text(15), "\xE2\x82\xAC euro"); // Windows-1252 0x80 is the euro sign
     EXPECT_EQ(state.Text(16), "");
+    EXPECT_EQ(state.Text(17), "no-break");
+    EXPECT_EQ(state.Text(18), "accent");
     EXPECT_EQ(state.Text_Table.size(), 4200u);
 }
 

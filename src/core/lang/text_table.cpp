@@ -73,10 +73,13 @@ void Apply_Language_Lines(const std::vector<std::string>& lines, Text_List& tabl
     for (const std::string& raw : lines) {
         const std::string line = Trim(raw);
         if (!Starts_With(line, "STR")) continue;
-        // The index ends one character before the first "=": that character is the separator.
+        // The index ends one character before the first "=": that character is the separator,
+        // which may take several bytes (a no-break space).
         const std::size_t equal = line.find('=');
         if (equal == std::string::npos || equal < 4) continue;
-        const int index = To_Int(Trim(std::string_view(line).substr(3, equal - 4)), -1);
+        std::size_t separator = equal - 1;
+        while (separator > 3 && (static_cast<unsigned char>(line[separator]) & 0xC0) == 0x80) --separator;
+        const int index = To_Int(Trim(std::string_view(line).substr(3, separator - 3)), -1);
         if (index < 0 || index >= table_size || static_cast<std::size_t>(index) >= table.size()) continue;
         std::string text = Trim(std::string_view(line).substr(equal + 1));
         if (text.empty()) continue;
