@@ -87,5 +87,36 @@ TEST(Send_Ping, Window_Handles_Events_At_Least_Every_Two_Steps_While_Waiting) {
     EXPECT_LE(longest_gap, 2 * Ping_Step_Ms * 1000);
 }
 
+// The window's events may block for long: the version check's HTTP exchange can take 10 s.
+class Blocking_Pump : public Event_Pump {
+public:
+    Blocking_Pump(Fake_Clock& clock_, std::int64_t block_ms_) : clock(clock_), block_ms(block_ms_) {}
+    void Process_Pending() override { clock.now_us += block_ms * 1000; }
+    Fake_Clock& clock;
+    std::int64_t block_ms;
+};
+
+TEST(Send_Ping, A_Reply_That_Came_While_The_Window_Was_Busy_Counts) {
+    const struct {
+        const char* name;
+        std::vector<int> replies;
+        bool answered;
+    } cases[] = {
+        {"answered 50 ms after the request, while the window was busy", {50, 50}, true},
+        {"answered at once", {0, 0}, true},
+        {"never answered", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake_Clock clock;
+        Fake_Gateway gateway(clock, c.replies);
+        Blocking_Pump pump(clock, 10000);
+        const Ping_Result result = Send_Ping("127.0.0.1", gateway, clock, pump);
+        EXPECT_EQ(result.answered, c.answered);
+        EXPECT_EQ(result.ping_res, c.answered ? 1 : 2);
+        EXPECT_TRUE(result.error.empty());
+    }
+}
+
 } // namespace
 } // namespace cfr

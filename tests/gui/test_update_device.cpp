@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,6 +80,32 @@ private slots:
             QCOMPARE(Read(project / "bin" / Bank_File_Names[bank - 1]),
                      std::string(bytes.begin(), bytes.end()));
         }
+    }
+
+    // The version check blocks for up to 10 s and must not fire inside the echo check; afterwards
+    // it goes on with the time it had left, not a fresh minute or two hours.
+    void The_Version_Check_Waits_While_The_Update_Dialog_Is_Open() {
+        Test_Configurator app;
+        QVERIFY(!Open_Project(app).empty());
+        app.state.Enable_Internet = app.state.Enable_Update = true;
+        QTimer* timer = app.main_window->Timer_Update;
+        timer->start(60000);
+        auto active_while_open = std::make_shared<bool>(true);
+        When_Modal([timer, active_while_open](QWidget* modal) {
+            *active_while_open = timer->isActive();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        app.main_window->Btn_Click(app.main_window->Btn_CreateBin);
+        QVERIFY(!*active_while_open);
+        QVERIFY(timer->isActive());
+        // A coarse timer may run up to 5 % late.
+        QVERIFY(timer->remainingTime() > 50000 && timer->remainingTime() <= 63000);
+
+        // Switched off meanwhile (it cannot be from this dialog, but the rule holds): stays off.
+        app.state.Enable_Update = false;
+        When_Modal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        app.main_window->Btn_Click(app.main_window->Btn_CreateBin);
+        QVERIFY(!timer->isActive());
     }
 
     void A_Compile_Error_Shows_An_Error_And_Writes_Nothing() {
