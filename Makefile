@@ -6,7 +6,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
 
-.PHONY: all deps build run test test-main test-asan check-format format bench screenshots fuzz clean
+.PHONY: all deps build run install package test test-main test-package test-asan check-format format bench screenshots \
+	fuzz clean
 
 all: build
 
@@ -22,10 +23,25 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/cfr117 $(ARGS)
 
-# Warnings as errors, the whole suite, the whole suite again under ASan + UBSan, every fuzz target
-# for FUZZ_SECONDS, and the format.
+# Installs into PREFIX: make install PREFIX=$$HOME/.local (the default needs root).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package: $(BUILD)/cfr117_1.001_amd64.deb (install it with apt install ./FILE).
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls -l $(BUILD)/cfr117_*.deb
+
+# Builds the package, unpacks it into a temporary root and runs what it installed there.
+test-package: package
+	bash scripts/test-package.sh $(BUILD)
+
+# Warnings as errors, the whole suite, the Debian package, the whole suite again under ASan + UBSan,
+# every fuzz target for FUZZ_SECONDS, and the format.
 test: deps
 	$(MAKE) --no-print-directory test-main
+	$(MAKE) --no-print-directory test-package
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-format

@@ -3,14 +3,15 @@
 #include "app/TFTessaroeFirmWare.h"
 #include "app/clock.h"
 #include "app/gui_context.h"
+#include "app/program_dir.h"
 #include "app/shared_state.h"
+#include "options/about_logo.h"
 #include "update/icmp_echo_client.h"
 #include "update/program_start.h"
 #include "widgets/qt_ports.h"
 
 #include <QApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -21,29 +22,48 @@ struct Options {
     std::string update_server;
 };
 
-void Print_Usage(std::ostream& out) {
+void Print_Usage(std::ostream& out, const cfr::Program_Dir_Choice& folder) {
     out << "Usage: cfr117 [--program-dir DIR] [--update-server URL]\n"
-           "  --program-dir DIR     keep MASTER, PROJECTS, LANGUAGE and Tessaro.xml in DIR\n"
-           "                        instead of the folder of the program\n"
-           "  --update-server URL   ask this web server for newer versions\n";
+           "  --program-dir DIR     keep MASTER, PROJECTS, LANGUAGE, Tessaro.xml and the updater in DIR\n"
+           "                        (an existing folder) instead of the program folder below\n"
+           "  --update-server URL   ask this web server for newer versions\n"
+           "  --help                show this and exit\n\n"
+           "Program folder: "
+        << cfr::Describe_Program_Dir(folder)
+        << "\n"
+           "  Without --program-dir it is the folder of the executable when a file named "
+        << cfr::Portable_Marker
+        << "\n"
+           "  stands beside it (a portable copy), else $XDG_DATA_HOME/CFR117, else ~/.local/share/CFR117.\n";
 }
 
 // Returns false (after printing why) on a usage error.
 bool Parse_Options(int argc, char** argv, Options& options) {
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--program-dir" || arg == "--update-server") && i + 1 < argc) {
             (arg == "--program-dir" ? options.program_dir : options.update_server) = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            Print_Usage(std::cout);
-            std::exit(0);
+            help = true;
         } else {
             std::cerr << "cfr117: unknown or incomplete option '" << arg << "'\n";
-            Print_Usage(std::cerr);
+            Print_Usage(std::cerr,
+                        cfr::Choose_Program_Dir(options.program_dir, cfr::Executable_Dir(argv[0])));
             return false;
         }
     }
+    if (help) {
+        Print_Usage(std::cout, cfr::Choose_Program_Dir(options.program_dir, cfr::Executable_Dir(argv[0])));
+        std::exit(0);
+    }
     return true;
+}
+
+// Nobody sees a message box on these platforms; standard error has said it already.
+bool Boxes_Are_Seen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
 bool Display_Available() {
@@ -52,13 +72,6 @@ bool Display_Available() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);
-}
-
-std::string Executable_Folder(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path().string();
 }
 
 } // namespace
@@ -73,15 +86,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
-
-    cfr::Shared_State state;
-    state.Program_Dir = options.program_dir.empty() ? Executable_Folder(argv[0])
-                                                    : std::filesystem::absolute(options.program_dir).string();
-    if (!std::filesystem::is_directory(state.Program_Dir)) {
-        std::cerr << "cfr117: the program folder '" << state.Program_Dir << "' does not exist\n";
-        return 2;
-    }
+    QApplication::setWindowIcon(cfr::gui::App_Icon());
+    // Wayland shells find the menu entry (and its icon) for the windows by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CFR117_APP_ID));
     cfr::gui::Qt_Message_Box messages;
+
+    const cfr::Program_Dir_Choice folder =
+        cfr::Choose_Program_Dir(options.program_dir, cfr::Executable_Dir(argv[0]));
+    if (const std::string problem = cfr::Prepare_Program_Dir(folder); !problem.empty()) {
+        std::cerr << "cfr117: " << problem << '\n';
+        if (Boxes_Are_Seen()) messages.Error(problem);
+        return 1;
+    }
+    cfr::Shared_State state;
+    state.Program_Dir = folder.dir.string();
     cfr::gui::Qt_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     if (!options.update_server.empty()) context.update_server = options.update_server;

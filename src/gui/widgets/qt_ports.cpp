@@ -1,5 +1,7 @@
 #include "widgets/qt_ports.h"
 
+#include "app/version.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -13,8 +15,9 @@ QWidget* Message_Parent() {
     return QApplication::activeWindow();
 }
 
+// Titled with the software code, whatever the executable is called.
 QString Caption() {
-    return QApplication::applicationDisplayName();
+    return QString::fromLatin1(SW_Code_Text);
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user's machine would see it: unpacked into a temporary root, its
+# programs run from there, its desktop entry validated, and the configurator started with a home
+# of its own, where its program folder must appear; nothing may be written beside the executable.
+set -euo pipefail
+
+build=${1:-build}
+deb=$(ls "$build"/cfr117_1.001_amd64.deb)
+work=$(mktemp -d)
+app=""
+cleanup() {
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "test-package: $*" >&2
+    exit 1
+}
+
+# The dependencies come from what the programs link, not from a list.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libpugixml1v5 libstdc++6; do
+    [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+id=example.kelvor.CFR117
+for file in usr/bin/cfr117 usr/bin/cfr117-cli "usr/share/applications/$id.desktop" \
+    "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
+    "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/cfr117-cli.1.gz \
+    usr/share/doc/cfr117/README.md usr/share/doc/cfr117/copyright; do
+    [ -s "$root/$file" ] || fail "the package lacks $file"
+done
+
+version=$("$root/usr/bin/cfr117-cli" --version)
+[ "$version" = "CFR117 1.001" ] || fail "cfr117-cli --version printed '$version'"
+desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "the desktop entry is not valid"
+python3 - "$root/usr/share/icons/hicolor" "$id" <<'END' || fail "an icon is not what its folder says"
+import struct, sys, xml.dom.minidom
+icons, name = sys.argv[1], sys.argv[2]
+for size in (48, 256):
+    with open(f"{icons}/{size}x{size}/apps/{name}.png", "rb") as png:
+        head = png.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    assert struct.unpack(">II", head[16:24]) == (size, size), f"{size} px icon has another size"
+xml.dom.minidom.parse(f"{icons}/scalable/apps/{name}.svg")
+END
+zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
+
+# A first start with an empty home: the program folder appears there, and the unpacked tree stays
+# as it was.
+home=$work/home
+mkdir -p "$home"
+before=$(cd "$root" && find . | sort)
+HOME=$home XDG_DATA_HOME='' QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work "$root/usr/bin/cfr117" \
+    >"$work/cfr117.log" 2>&1 &
+app=$!
+folder=$home/.local/share/CFR117
+for _ in $(seq 1 200); do
+    [ -d "$folder/PROJECTS" ] && [ -d "$folder/LANGUAGE" ] && [ -d "$folder/MASTER" ] && break
+    kill -0 "$app" 2>/dev/null || { cat "$work/cfr117.log" >&2; fail "cfr117 ended at its start"; }
+    sleep 0.1
+done
+[ -d "$folder/PROJECTS" ] || fail "no program folder under the home after 20 s"
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""
+after=$(cd "$root" && find . | sort)
+[ "$before" = "$after" ] || fail "cfr117 wrote into its installation: $(diff <(echo "$before") <(echo "$after"))"
+[ "$(stat -c %a "$folder")" = 700 ] || fail "the program folder is not private to the user"
+
+echo "test-package: $(basename "$deb") unpacks, runs and keeps its data under the home ($(du -h "$deb" | cut -f1))"

@@ -1,0 +1,93 @@
+// The configurator's own start: where it keeps its folder, and what it says when it cannot.
+
+#include "gui_test_support.h"
+#include "widgets/qt_ports.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exit_code;
+    QString out;
+    QString err;
+};
+
+// cfr117 with `arguments` in an environment of our own: offscreen, and the given variables.
+Run Run_Configurator(const QStringList& arguments, const QStringList& variables, int wait_ms = 20000) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    for (const QString& variable : variables) {
+        const qsizetype equal = variable.indexOf(QLatin1Char('='));
+        environment.insert(variable.left(equal), variable.mid(equal + 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CFR117_GUI_PATH), arguments);
+    if (!process.waitForFinished(wait_ms)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, {}, {}};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class Test_Program_Folder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Help_Names_The_Folder_In_Use_Without_Creating_It() {
+        QTemporaryDir home;
+        const Run help =
+            Run_Configurator({QStringLiteral("--help")}, {QStringLiteral("HOME=") + home.path()});
+        QCOMPARE(help.exit_code, 0);
+        QVERIFY2(
+            help.out.contains(home.path() + QStringLiteral("/.local/share/CFR117 (~/.local/share/CFR117)")),
+            qPrintable(help.out));
+        QVERIFY(help.out.contains(QStringLiteral("--program-dir DIR")));
+        QVERIFY(!QDir(home.path() + QStringLiteral("/.local")).exists());
+    }
+
+    void A_Folder_That_Cannot_Be_Created_Ends_The_Start_With_A_Reason() {
+        QTemporaryDir dir;
+        QFile in_the_way(dir.filePath(QStringLiteral("home")));
+        QVERIFY(in_the_way.open(QIODevice::WriteOnly));
+        in_the_way.close();
+        const Run start = Run_Configurator({}, {QStringLiteral("HOME=") + in_the_way.fileName()});
+        QCOMPARE(start.exit_code, 1);
+        QVERIFY2(start.err.contains(QStringLiteral("cannot be created: Not a directory")),
+                 qPrintable(start.err));
+    }
+
+    void A_Program_Dir_That_Does_Not_Exist_Is_Not_Made() {
+        QTemporaryDir dir;
+        const QString typo = dir.filePath(QStringLiteral("typo"));
+        const Run start = Run_Configurator({QStringLiteral("--program-dir"), typo}, {});
+        QCOMPARE(start.exit_code, 1);
+        QVERIFY2(start.err.contains(QStringLiteral("does not exist")), qPrintable(start.err));
+        QVERIFY(!QDir(typo).exists());
+    }
+
+    // The executable's lowercase name is no title for a message.
+    void Message_Boxes_Are_Titled_With_The_Software_Code() {
+        auto title = std::make_shared<QString>();
+        cfr::test::When_Modal([title](QWidget* box) {
+            *title = box->windowTitle();
+            static_cast<QMessageBox*>(box)->accept();
+        });
+        cfr::gui::Qt_Message_Box messages;
+        messages.Error("Error! Project not Valid");
+        QCOMPARE(*title, QStringLiteral("CFR117"));
+    }
+};
+
+QTEST_MAIN(Test_Program_Folder)
+#include "test_program_folder.moc"
