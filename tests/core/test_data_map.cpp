@@ -333,6 +333,10 @@ TEST(Data_Map, Many_Writers_Of_One_Range_Are_One_Finding) {
     ASSERT_EQ(map.Count(Finding_Level::Problem), 1);
     EXPECT_EQ(map.findings[0].kind, Finding_Kind::Two_Writers);
     EXPECT_EQ(map.findings[0].items.size(), 1027u);
+    Shared_State state;
+    Fill_Default_Texts(state);
+    EXPECT_EQ(Finding_Items_Text(map, map.findings[0], state, 2),
+              "OPC UA row 1 \"Int32@100\"; OPC UA row 2 \"Int32@100\"; and 1025 more");
     EXPECT_EQ(map.Count(Finding_Level::Note), 3); // the three pairs of duplicates
     EXPECT_EQ(map.Count(Finding_Level::Link), 1);
 }

@@ -76,6 +76,7 @@ constexpr Default_Text texts[] = {
     {1362, "read and written"},
     {1363, "Left out of the map, the file cannot be read: "},
     {1364, "Show what uses each byte of the internal data array, and the mapping mistakes"},
+    {1365, "and %d more"},
     {1400, "Definition of OPC UA Server Variables"},
     {1401, "Definition of OPC UA Server Variables"},
     {1402, "OK"},

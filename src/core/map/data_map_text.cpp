@@ -15,6 +15,7 @@ constexpr int No_Bytes_Text = 1343;
 constexpr int Summary = 1357;
 constexpr int Tip_Byte_Text = 1358;
 constexpr int Tip_Unused_Text = 1359;
+constexpr int More_Items_Text = 1365;
 
 template <class Enum> std::size_t At(Enum value) {
     return static_cast<std::size_t>(value);
@@ -56,11 +57,16 @@ std::string Item_Text(const Map_Item& item, const Shared_State& state) {
            item.name + "\"";
 }
 
-std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, const Shared_State& state) {
+std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, const Shared_State& state,
+                               std::size_t most, std::string_view separator) {
     std::string text;
-    for (const int i : finding.items) {
-        if (!text.empty()) text += "; ";
-        text += Item_Text(map.items[static_cast<std::size_t>(i)], state);
+    for (std::size_t k = 0; k < finding.items.size(); ++k) {
+        if (k > 0) text += separator;
+        if (k == most) {
+            const auto more = static_cast<long long>(finding.items.size() - k);
+            return text + Format_Text(state.Text(More_Items_Text), {more});
+        }
+        text += Item_Text(map.items[static_cast<std::size_t>(finding.items[k])], state);
     }
     return text;
 }

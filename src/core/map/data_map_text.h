@@ -21,8 +21,9 @@ std::string Level_Text(Finding_Level level, const Shared_State& state);
 std::string Bytes_Text(std::int64_t start, std::int64_t end, const Shared_State& state);
 // OPC UA row 3 "Temperature"
 std::string Item_Text(const Map_Item& item, const Shared_State& state);
-// The items of a finding, joined by "; ".
-std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, const Shared_State& state);
+// The items of a finding joined by `separator`; past the first `most` of them, "and N more".
+std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, const Shared_State& state,
+                               std::size_t most = std::size_t(-1), std::string_view separator = "; ");
 std::string Finding_Message(const Map_Finding& finding, const Shared_State& state);
 // bytes, items and message on one line.
 std::string Finding_Line(const Data_Map& map, const Map_Finding& finding, const Shared_State& state);

@@ -55,16 +55,17 @@ void Data_Map_Picture::paintEvent(QPaintEvent*) {
     for (int line = 0; line < Lines; ++line)
         painter.drawText(QRect(0, line * Pitch - 1, Offsets_Width - 6, Pitch),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(line * Map_Bytes_Per_Line));
-    const QPen grey(QColor(0xA0, 0xA0, 0xA0), 1);
-    const QPen red(Colour(Problem_Outline_Colour), 2);
+    // Outlines as filled frames: stroking 2000 rectangles with a wide pen takes far longer.
+    const QColor grey(0xA0, 0xA0, 0xA0);
+    const QColor red = Colour(Problem_Outline_Colour);
     for (int byte = 0; byte < Data_Array_Bytes; ++byte) {
         const auto b = static_cast<std::size_t>(byte);
         const QRect square = Square_Rect(byte);
         const bool problem = map && map->problem[b];
-        painter.fillRect(square, Colour(Byte_Use_Info(map ? map->uses[b] : Byte_Use::Unused).colour));
-        painter.setPen(problem ? red : grey);
-        // Outlines drawn inside the square, so that neighbours never cover them.
-        painter.drawRect(problem ? square.adjusted(1, 1, -1, -1) : square.adjusted(0, 0, -1, -1));
+        painter.fillRect(square, problem ? red : grey);
+        const int frame = problem ? 2 : 1;
+        painter.fillRect(square.adjusted(frame, frame, -frame, -frame),
+                         Colour(Byte_Use_Info(map ? map->uses[b] : Byte_Use::Unused).colour));
     }
 }
 

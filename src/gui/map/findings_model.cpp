@@ -10,6 +10,10 @@ namespace {
 
 // Header texts of the columns: level, bytes, items, message.
 constexpr int Header_Texts[] = {1353, 1354, 1355, 1356};
+// A finding may name every rule of the array: the list names the first few (laying out a line of
+// thousands of names takes the window long), the tip some more.
+constexpr std::size_t Items_Listed = 8;
+constexpr std::size_t Items_In_Tip = 30;
 
 } // namespace
 
@@ -47,12 +51,13 @@ QVariant Findings_Model::data(const QModelIndex& index, int role) const {
         case 1:
             return Q(Bytes_Text(finding.start, finding.end, state));
         case 2:
-            return Q(Finding_Items_Text(*map, finding, state));
+            return Q(Finding_Items_Text(*map, finding, state, Items_Listed));
         default:
             return Q(Finding_Message(finding, state));
         }
     case Qt::ToolTipRole:
-        return Q(Finding_Line(*map, finding, state));
+        return Q(Finding_Message(finding, state) + "\n" +
+                 Finding_Items_Text(*map, finding, state, Items_In_Tip, "\n"));
     case Qt::ForegroundRole:
         if (level == Finding_Level::Problem)
             return QColor::fromRgb(static_cast<QRgb>(Problem_Outline_Colour));
