@@ -1,5 +1,8 @@
 #include "map/data_map.h"
 
+#include "tables/mqtt_tables.h"
+#include "tables/opc_ua_list.h"
+
 #include <algorithm>
 #include <numeric>
 #include <tuple>
@@ -252,7 +255,7 @@ private:
 } // namespace
 
 int Side_Area(Map_Side side) {
-    return side == Map_Side::OPC_UA ? Data_Array_Bytes : 1500;
+    return side == Map_Side::OPC_UA ? OPC_UA_Position_Limit : MQTT_Byte_Area;
 }
 
 const Finding_Def& Finding_Info(Finding_Kind kind) {
