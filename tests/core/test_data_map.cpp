@@ -193,6 +193,19 @@ TEST(Data_Map, Rows_That_Count_And_Their_Values) {
     expect_item(3, Map_Side::Publish, 2, "Int", 0, 4, Map_Access::Read);
 }
 
+TEST(Data_Map, A_File_Is_Read_As_Far_As_Its_Window_Holds_Rows) {
+    Project project;
+    for (int i = 0; i < 251; ++i) project.opc_ua.push_back(Variable("Byte", i, 1, true));
+    for (int i = 0; i < 1025; ++i) {
+        project.publish.push_back(Publish("Int", i, 1));
+        project.subscribe.push_back(Subscribe("Int", i, 1));
+    }
+    const Data_Map map = Map_Of(project);
+    ASSERT_EQ(map.items.size(), 250u + 2 * 1024u);
+    EXPECT_EQ(map.items[249].row, 250);
+    EXPECT_EQ(map.items.back().row, 1024);
+}
+
 TEST(Data_Map, The_Rows_Of_A_Window_Read_As_Their_Saved_File) {
     Shared_State state;
     Fill_Default_Texts(state);
@@ -337,6 +350,7 @@ TEST(Data_Map, Many_Writers_Of_One_Range_Are_One_Finding) {
     Fill_Default_Texts(state);
     EXPECT_EQ(Finding_Items_Text(map, map.findings[0], state, 2),
               "OPC UA row 1 \"Int32@100\"; OPC UA row 2 \"Int32@100\"; and 1025 more");
+    EXPECT_TRUE(Byte_Tip(map, 101, map.Items_At(101), state).ends_with("(Int, written)\nand 997 more"));
     EXPECT_EQ(map.Count(Finding_Level::Note), 3); // the three pairs of duplicates
     EXPECT_EQ(map.Count(Finding_Level::Link), 1);
 }

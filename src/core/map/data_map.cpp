@@ -4,7 +4,6 @@
 #include "tables/opc_ua_list.h"
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
 
 namespace cfr {

@@ -92,20 +92,22 @@ struct MQTT_Table_Row {
     }
 };
 
-// The element rows of a list element, numbered from 1 as the window loads them.
-template <class Each> void For_Element_Rows(pugi::xml_node list, const Each& each) {
+// The element rows of a list element, numbered from 1 as the window loads them, as many as the
+// window holds: it drops the others on its next save.
+template <class Each> void For_Element_Rows(pugi::xml_node list, int most, const Each& each) {
     int number = 0;
-    for (pugi::xml_node row = list.first_child(); row; row = row.next_sibling())
+    for (pugi::xml_node row = list.first_child(); row && number < most; row = row.next_sibling())
         if (row.type() == pugi::node_element && !each(++number, Xml_Row{row})) return;
 }
 
 void Add_OPC_UA_File(const std::string& path, Data_Map& map) {
     Project_Document file;
     if (!Load_Project_File(path, file)) return;
-    For_Element_Rows(OPC_UA_Variables_Node(file.document), [&map](int row, const Xml_Row& get) {
-        Add_OPC_UA_Row(row, get, map.items);
-        return true;
-    });
+    For_Element_Rows(OPC_UA_Variables_Node(file.document), OPC_UA_Row_Count - 1,
+                     [&map](int row, const Xml_Row& get) {
+                         Add_OPC_UA_Row(row, get, map.items);
+                         return true;
+                     });
 }
 
 void Add_MQTT_File(const std::string& path, Data_Map& map) {
@@ -114,9 +116,9 @@ void Add_MQTT_File(const std::string& path, Data_Map& map) {
     const pugi::xml_node root = Root_By_Position(file, path);
     for (const MQTT_List list : {MQTT_List::Publish, MQTT_List::Subscribe}) {
         const Map_Side side = list == MQTT_List::Publish ? Map_Side::Publish : Map_Side::Subscribe;
-        For_Element_Rows(root.child(MQTT_Def(list).element), [&map, side](int row, const Xml_Row& get) {
-            return Add_MQTT_Row(side, row, get, map.items);
-        });
+        For_Element_Rows(
+            root.child(MQTT_Def(list).element), MQTT_Max_Rules,
+            [&map, side](int row, const Xml_Row& get) { return Add_MQTT_Row(side, row, get, map.items); });
     }
 }
 

@@ -3,7 +3,8 @@
 // and defaults, or for one side the rows as they stand in its window (unsaved edits included).
 //
 // Rows that count: enabled OPC UA rows with a type (the rows the list's OK checks), publish and
-// subscribe rows down to the first one without topic (the rules a save keeps).
+// subscribe rows down to the first one without topic (the rules a save keeps). A file is read as
+// far as its window holds rows: 250 variables, 1024 rules per list.
 
 #include "map/data_map.h"
 #include "tables/rule_table.h"

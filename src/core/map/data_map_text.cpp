@@ -85,12 +85,15 @@ std::string Summary_Text(const Data_Map& map, const Shared_State& state) {
                                              map.Count(Finding_Level::Note), map.Count(Finding_Level::Link)});
 }
 
-std::string Byte_Tip(const Data_Map& map, int byte, const std::vector<int>& users,
-                     const Shared_State& state) {
+std::string Byte_Tip(const Data_Map& map, int byte, const std::vector<int>& users, const Shared_State& state,
+                     std::size_t most) {
     std::string tip = Format_Text(state.Text(Tip_Byte_Text), {byte});
     if (users.empty()) return tip + ": " + state.Text(Tip_Unused_Text);
-    for (const int i : users) {
-        const Map_Item& item = map.items[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < users.size(); ++k) {
+        if (k == most)
+            return tip + "\n" +
+                   Format_Text(state.Text(More_Items_Text), {static_cast<long long>(users.size() - k)});
+        const Map_Item& item = map.items[static_cast<std::size_t>(users[k])];
         tip += "\n" + Item_Text(item, state) + " (" + item.type + ", " +
                state.Text(Access_Texts[At(item.access)]) + ")";
     }

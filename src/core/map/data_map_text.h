@@ -31,7 +31,10 @@ std::string Finding_Line(const Data_Map& map, const Map_Finding& finding, const 
 std::string Summary_Text(const Data_Map& map, const Shared_State& state);
 
 // What the mouse over a byte shows: the byte, then one line per item using it (`users`, from
-// Data_Map::Items_At) with its type and access, or that nothing uses it.
-std::string Byte_Tip(const Data_Map& map, int byte, const std::vector<int>& users, const Shared_State& state);
+// Data_Map::Items_At) with its type and access, at most `most` of them and then "and N more", or
+// that nothing uses it.
+inline constexpr std::size_t Tip_Items = 30;
+std::string Byte_Tip(const Data_Map& map, int byte, const std::vector<int>& users, const Shared_State& state,
+                     std::size_t most = Tip_Items);
 
 } // namespace cfr
