@@ -17,6 +17,9 @@
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/TFTopicTemplate.h"
 
+#include "map/TFData_Map.h"
+#include "map/data_map_read.h"
+
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
 
@@ -109,6 +112,59 @@ const char* const Mqtt_Topics =
     "Position=\"102\" Template=\"{&quot;recipe&quot;:$VALUE$}\" Mnemonic=\"Active recipe\"/>"
     "<row Topic=\"line2/command/#\" Retained=\"\" QoS=\"0\" DataType=\"Base64\" Dimension=\"64\" "
     "Position=\"134\" Template=\"$VALUE$\" Mnemonic=\"Commands\"/>"
+    "</MQTT_Subscribe></MQTT_Set_Topic>";
+
+// A packaging line whose mapping has a finding of every kind: links, variables nothing writes,
+// a duplicate, bytes written from two sides, a type mismatch, an overlap, a variable past the end
+// of the array and a rule that publishes bytes nothing writes.
+const char* const Map_Variables =
+    "<OPC_UA_Server><OPC_UA_Server_Variables>"
+    "<row Enable=\"Y\" Type=\"Int16\" Position=\"0\" Length=\"2\" Name=\"Filler_Speed\" "
+    "ReadWrite=\"Read/Write\"/>"
+    "<row Enable=\"Y\" Type=\"Float\" Position=\"2\" Length=\"4\" Name=\"Filler_Temperature\" "
+    "ReadWrite=\"Read Only\"/>"
+    "<row Enable=\"Y\" Type=\"String\" Position=\"6\" Length=\"16\" Name=\"Capper_State\" ReadWrite=\"Read "
+    "Only\"/>"
+    "<row Enable=\"Y\" Type=\"UInt32\" Position=\"22\" Length=\"4\" Name=\"Bottle_Counter\" "
+    "ReadWrite=\"Read Only\"/>"
+    "<row Enable=\"Y\" Type=\"Int16\" Position=\"100\" Length=\"2\" Name=\"Speed_Setpoint\" "
+    "ReadWrite=\"Read/Write\"/>"
+    "<row Enable=\"Y\" Type=\"String\" Position=\"102\" Length=\"32\" Name=\"Recipe_Name\" ReadWrite=\"Read "
+    "Only\"/>"
+    "<row Enable=\"Y\" Type=\"String\" Position=\"102\" Length=\"32\" Name=\"Recipe_Copy\" ReadWrite=\"Read "
+    "Only\"/>"
+    "<row Enable=\"Y\" Type=\"Double\" Position=\"200\" Length=\"8\" Name=\"Oven_Temperature\" "
+    "ReadWrite=\"Read/Write\"/>"
+    "<row Enable=\"Y\" Type=\"UInt16\" Position=\"204\" Length=\"2\" Name=\"Oven_Alarms\" ReadWrite=\"Read "
+    "Only\"/>"
+    "<row Enable=\"Y\" Type=\"String\" Position=\"1990\" Length=\"20\" Name=\"Batch_Code\" "
+    "ReadWrite=\"Read/Write\"/>"
+    "</OPC_UA_Server_Variables></OPC_UA_Server>";
+
+const char* const Map_Topics =
+    "<MQTT_Set_Topic><MQTT_Publish>"
+    "<row Topic=\"line2/filler/speed\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" "
+    "Position=\"0\" "
+    "Mnemonic=\"\"/>"
+    "<row Topic=\"line2/capper/state\" Retained=\"N\" QoS=\"1\" DataType=\"String\" Dimension=\"16\" "
+    "Position=\"6\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/counter/bottles\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"4\" "
+    "Position=\"22\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/oven/temperature\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"8\" "
+    "Position=\"200\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/counter/rejects\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"4\" "
+    "Position=\"300\" Mnemonic=\"\"/>"
+    "</MQTT_Publish><MQTT_Subscribe>"
+    "<row Topic=\"line2/filler/temperature\" Retained=\"\" QoS=\"0\" DataType=\"Float\" Dimension=\"4\" "
+    "Position=\"2\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/filler/setpoint\" Retained=\"\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" "
+    "Position=\"100\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/recipe/name\" Retained=\"\" QoS=\"2\" DataType=\"String\" Dimension=\"32\" "
+    "Position=\"102\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/command/#\" Retained=\"\" QoS=\"0\" DataType=\"Base64\" Dimension=\"64\" "
+    "Position=\"134\" Mnemonic=\"\"/>"
+    "<row Topic=\"line2/command/stop\" Retained=\"\" QoS=\"0\" DataType=\"Int\" Dimension=\"2\" "
+    "Position=\"150\" Mnemonic=\"\"/>"
     "</MQTT_Subscribe></MQTT_Set_Topic>";
 
 struct Shooter {
@@ -301,6 +357,17 @@ int main(int argc, char** argv) {
     d.FTopicTemplate->TopicTemplate = true;
     d.FTopicTemplate->RE_TopicTemplate->setPlainText(QStringLiteral("{\"recipe\": $VALUE$,\n \"line\": 2}"));
     shooter.Save_Dialog(d.FTopicTemplate, "topic_template");
+
+    // The data map of a project with a finding of every kind (the README shows this picture:
+    // docs/data-map.png).
+    for (const auto& [path, text] : {std::pair{state.OPC_UA_Server_File, Map_Variables},
+                                     std::pair{state.MQTT_Set_Topic_File, Map_Topics}}) {
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    }
+    d.FData_Map->Set_Map(cfr::Project_Data_Map(state.Active_Project_Dir), {cfr::Map_Side::OPC_UA});
+    shooter.Save_Dialog(d.FData_Map, "data_map");
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

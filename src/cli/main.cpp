@@ -21,6 +21,10 @@ const std::vector<Command>& Commands() {
          "writes a table of the project as a CSV file (to standard output without FILE)", Export_Command},
         {"import", "import PROJECT_DIR opcua|publish|subscribe FILE",
          "checks every row of a CSV file and replaces that table of the project with them", Import_Command},
+        {"map", "map PROJECT_DIR [--json] [--svg FILE]",
+         "what uses each byte of the internal data array, and the mapping mistakes (exit 1 on a problem; "
+         "FILE: the picture as SVG)",
+         Map_Command},
     };
     return commands;
 }

@@ -1,6 +1,7 @@
 #include "image/bank_inspector.h"
 
 #include "app/file_util.h"
+#include "app/report_text.h"
 #include "image/USaveBincc.h"
 #include "image/bank_layout.h"
 #include "image/image_reading.h"
@@ -407,63 +408,6 @@ void Inspect_Bank3(Bank_Decoder& d) {
                                 MQTT_Publish_Size * static_cast<std::uint64_t>(i),
                             "Publish_Data[" + std::to_string(i) + "].");
     d.pool = nullptr;
-}
-
-// ---- reports ----
-
-// The escape both report formats share for a line break or a tab; null for any other character.
-const char* Short_Escape(char c) {
-    switch (c) {
-    case '\n':
-        return "\\n";
-    case '\r':
-        return "\\r";
-    case '\t':
-        return "\\t";
-    default:
-        return nullptr;
-    }
-}
-
-bool Is_Control(char c) {
-    return static_cast<unsigned char>(c) < 0x20;
-}
-
-std::string Escaped(std::string_view text, std::size_t limit) {
-    std::string out;
-    std::size_t shown = 0;
-    for (const char c : text) {
-        if (shown++ == limit) {
-            out += "...";
-            break;
-        }
-        if (const char* escape = Short_Escape(c))
-            out += escape;
-        else if (Is_Control(c))
-            out += "\\x" + Hex(static_cast<unsigned char>(c), 2).substr(2);
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
-std::string Json_String(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : Valid_Utf8(std::string(text))) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (const char* escape = Short_Escape(c)) {
-            out += escape;
-        } else if (Is_Control(c)) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += code;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "\"";
 }
 
 } // namespace

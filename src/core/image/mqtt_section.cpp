@@ -7,6 +7,7 @@
 #include "image/bank_layout.h"
 #include "image/bank_writer.h"
 #include "image/image_reading.h"
+#include "image/row_values.h"
 
 #include <utility>
 
@@ -39,9 +40,8 @@ public:
         if (!attribute) return std::nullopt;
         return std::string_view(attribute.value());
     }
-    std::int32_t Integer(const char* name, std::int32_t fallback) const {
-        const pugi::xml_attribute attribute = Find(name);
-        return attribute ? To_Int(attribute.value(), fallback) : fallback;
+    std::int32_t Integer(const char* name, Integer_Rule rule) const {
+        return Row_Integer(Attribute_Of(Find(name)), rule);
     }
     // "Y" in any letter case.
     bool Yes(const char* name) const { return Is_Yes(Find(name).value()); }
@@ -81,8 +81,8 @@ TMQTT_Publish_Data Read_Publish_Row(const Row_Reader& row) {
     data.Retained = Row_Reader::Is_Yes(row.Required("Retained")) ? 1 : 0;
     data.QoS = row.QoS();
     data.Type_Data = static_cast<std::uint16_t>(row.Data_Format("DataType"));
-    data.Length = static_cast<std::uint16_t>(row.Integer("Dimension", 4));
-    data.Position = static_cast<std::uint32_t>(row.Integer("Position", 0));
+    data.Length = static_cast<std::uint16_t>(row.Integer("Dimension", MQTT_Dimension_Rule));
+    data.Position = static_cast<std::uint32_t>(row.Integer("Position", MQTT_Position_Rule));
     data.Output_Template = Valid_Utf8(Strip_Line_Breaks(row.Optional("Template").value_or(Default_Template)));
     if (row.Yes("OnChange")) data.Options |= 1;
     if (row.Yes("OnTimer")) data.Options |= 4;
@@ -102,8 +102,8 @@ void Read_Subscribe_Row(const Row_Reader& row, TMQTT& mqtt) {
     const std::int32_t qos = row.QoS();
     TMQTT_Subscribe_Data data;
     data.Type_SubData = row.Data_Format("DataType");
-    data.Length = static_cast<std::uint32_t>(row.Integer("Dimension", 4));
-    data.Position = static_cast<std::uint32_t>(row.Integer("Position", 0));
+    data.Length = static_cast<std::uint32_t>(row.Integer("Dimension", MQTT_Dimension_Rule));
+    data.Position = static_cast<std::uint32_t>(row.Integer("Position", MQTT_Position_Rule));
     // Received messages are matched against the template as it stands, line breaks included.
     data.Input_Template = Valid_Utf8(std::string(row.Optional("Template").value_or(Default_Template)));
     mqtt.Topic_Filters.push_back(std::move(filter));

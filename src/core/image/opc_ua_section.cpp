@@ -5,6 +5,7 @@
 #include "image/bank_layout.h"
 #include "image/bank_writer.h"
 #include "image/image_reading.h"
+#include "image/row_values.h"
 
 #include <utility>
 
@@ -18,10 +19,9 @@ constexpr std::pair<std::string_view, std::uint32_t> OPC_UA_Type_Codes[] = {
     {"Double", 10}, {"String", 11},     {"ByteString", 14},
 };
 
-// An integer attribute: `missing` when absent, `fallback` when not an integer; the field keeps
-// the low 16 bits.
-std::uint16_t Row_U16(pugi::xml_attribute attribute, std::int32_t missing, std::int32_t fallback) {
-    return static_cast<std::uint16_t>(attribute ? To_Int(attribute.value(), fallback) : missing);
+// An integer attribute; the field keeps the low 16 bits.
+std::uint16_t Row_U16(pugi::xml_attribute attribute, Integer_Rule rule) {
+    return static_cast<std::uint16_t>(Row_Integer(Attribute_Of(attribute), rule));
 }
 
 // The gateway keeps one byte per UTF-16 code unit of a name: its low 8 bits.
@@ -34,7 +34,7 @@ std::string Pool_Name(const std::string& name) {
 }
 
 bool Enabled(pugi::xml_node row) {
-    return row.type() == pugi::node_element && std::string_view(row.attribute("Enable").value()) == "Y";
+    return row.type() == pugi::node_element && OPC_UA_Enabled(row.attribute("Enable").value());
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void USaveBincc::Read_OPC_UA_Variables(const std::string& path, std::uint32_t ba
     Project_Document file;
     if (Load_Project_File(path, file)) {
         // A file without the list element has no variables.
-        const pugi::xml_node list = file.document.child("OPC_UA_Server").child("OPC_UA_Server_Variables");
+        const pugi::xml_node list = OPC_UA_Variables_Node(file.document);
         std::size_t count = 0;
         for (pugi::xml_node row = list.first_child(); row; row = row.next_sibling())
             if (Enabled(row)) ++count;
@@ -65,11 +65,10 @@ void USaveBincc::Read_OPC_UA_Variables(const std::string& path, std::uint32_t ba
             pugi::xml_attribute hint;
             TOPC_UA_Var variable;
             variable.VarType = OPC_UA_Type_Code(row.attribute("Type", hint).value());
-            variable.Position = Row_U16(row.attribute("Position", hint), 0, 0);
-            variable.Length = Row_U16(row.attribute("Length", hint), 0, 1);
+            variable.Position = Row_U16(row.attribute("Position", hint), OPC_UA_Position_Rule);
+            variable.Length = Row_U16(row.attribute("Length", hint), OPC_UA_Length_Rule);
             variable.Name = row.attribute("Name", hint).value();
-            variable.Options =
-                std::string_view(row.attribute("ReadWrite", hint).value()) == "Read/Write" ? 1 : 0;
+            variable.Options = OPC_UA_Writable(row.attribute("ReadWrite", hint).value()) ? 1 : 0;
             variable.Name_Pool = Pool_Name(variable.Name);
             opc_ua.Variables.push_back(std::move(variable));
         }

@@ -90,6 +90,7 @@ constexpr Default_Text texts[] = {
     {2888, "Insert then Timer in milliseconds between two Publish"},
     {2889, "!! [MQTT Publish] Time(ms) must be between 1 and 1000000000"},
     {2890, "Channel"},
+    {2892, "Data Map..."}, // its hint is text 1364: the block has no other free index
     {2893, "Swap"},
     {2894, "Swap Word"},
     {2899, "Row %d has no Topic: the rules below it will not be saved. Save anyway?"},

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
+#include "map/TFData_Map.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "options/qt_http_client.h"
@@ -182,6 +183,7 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FBoot = new TFBoot(context, this);
     d.FMQTT_Set_Topic = new TFMQTT_Set_Topic(context, this);
     d.FTopicTemplate = new TFTopicTemplate(context, this);
+    d.FData_Map = new TFData_Map(context, this);
 }
 
 void TFTessaroeFirmWare::Set_Lang() {
@@ -234,6 +236,7 @@ void TFTessaroeFirmWare::Change_Language() {
     if (d.FOPC_UA_Server_Access) d.FOPC_UA_Server_Access->Set_Lang();
     if (d.FMQTT_Set_Topic) d.FMQTT_Set_Topic->Set_Lang();
     if (d.FTopicTemplate) d.FTopicTemplate->Set_Lang();
+    if (d.FData_Map) d.FData_Map->Set_Lang();
 }
 
 void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {

@@ -26,6 +26,7 @@ class TFOPC_UA_Server_Access;
 class TFBoot;
 class TFMQTT_Set_Topic;
 class TFTopicTemplate;
+class TFData_Map;
 class File_Chooser;
 
 struct Dialogs {
@@ -38,6 +39,7 @@ struct Dialogs {
     TFBoot* FBoot = nullptr;
     TFMQTT_Set_Topic* FMQTT_Set_Topic = nullptr;
     TFTopicTemplate* FTopicTemplate = nullptr;
+    TFData_Map* FData_Map = nullptr;
 };
 
 // The maker's web server; `cfr117 --update-server URL` replaces it.

@@ -1,5 +1,7 @@
 #include "tables/TFMQTT_Set_Topic.h"
 
+#include "map/TFData_Map.h"
+#include "map/data_map_read.h"
 #include "tables/TFTopicTemplate.h"
 #include "widgets/style.h"
 
@@ -62,6 +64,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Gui_Context& context_, QWidget* parent)
         {Btn_PasteRow, "Btn_PasteRow", &TFMQTT_Set_Topic::Btn_PasteRowClick},
         {Btn_Export, "Btn_Export", &TFMQTT_Set_Topic::Btn_ExportClick},
         {Btn_Import, "Btn_Import", &TFMQTT_Set_Topic::Btn_ImportClick},
+        {Btn_Map, "Btn_Map", &TFMQTT_Set_Topic::Btn_MapClick},
     };
     int left = 16;
     for (const Button_Def& def : buttons) {
@@ -98,7 +101,7 @@ void TFMQTT_Set_Topic::Set_Lang() {
     const std::tuple<Picture_Button*, int, int> captions[] = {
         {Btn_OK, 2802, 2808},     {Btn_Cancel, 2803, 2809},  {Btn_DelRow, 2804, 2810},
         {Btn_InsRow, 2805, 2811}, {Btn_CopyRow, 2806, 2812}, {Btn_PasteRow, 2807, 2813},
-        {Btn_Export, 2874, 2875}, {Btn_Import, 2876, 2877},
+        {Btn_Export, 2874, 2875}, {Btn_Import, 2876, 2877},  {Btn_Map, 2892, 1364},
     };
     for (const auto& [button, text, hint] : captions) {
         button->setText(QT(text));
@@ -212,6 +215,19 @@ void TFMQTT_Set_Topic::Btn_ImportClick() {
     if (!Import_Table_Rows(context, this, grid->Table(), Csv_Of(grid))) return;
     grid->Refresh();
     grid->Set_Current_Cell({1, MQTT_Topic_Col});
+}
+
+void TFMQTT_Set_Topic::Btn_MapClick() {
+    Data_Map map = Build_Data_Map({.opc_ua_file = context.state.OPC_UA_Server_File,
+                                   .mqtt_file = {},
+                                   .publish_table = &ACG_Pub->Table(),
+                                   .subscribe_table = &ACG_Sub->Table()});
+    const std::optional<Map_Item> picked =
+        Show_Data_Map(context, this, std::move(map), {Map_Side::Publish, Map_Side::Subscribe});
+    if (!picked) return;
+    const bool publish = picked->side == Map_Side::Publish;
+    PageControl1->setCurrentWidget(publish ? TS_MQTT_Publish : TS_MQTT_Subscribe);
+    (publish ? ACG_Pub : ACG_Sub)->Set_Current_Cell({picked->row, MQTT_Position_Col});
 }
 
 void TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(Rule_Grid* grid, int row, int col) {

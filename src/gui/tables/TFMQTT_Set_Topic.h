@@ -27,6 +27,9 @@ public:
     // Act on the table of the page being shown.
     void Btn_ExportClick();
     void Btn_ImportClick();
+    // The data map of both tables as they stand and the saved variable list; a double click on
+    // a finding of a rule shows its table and selects its row.
+    void Btn_MapClick();
     void ACG_MQTT_DblClickCell(Rule_Grid* grid, int row, int col);
     void Show_Form_Topic(Rule_Grid* grid, int row, int col);
 
@@ -47,6 +50,7 @@ public:
     Picture_Button* Btn_PasteRow;
     Picture_Button* Btn_Export;
     Picture_Button* Btn_Import;
+    Picture_Button* Btn_Map;
 
     Text_List Hint_MQTT_Set_Topic_Pub; // entry p-1: hint of column position p
     Text_List Hint_MQTT_Set_Topic_Sub;

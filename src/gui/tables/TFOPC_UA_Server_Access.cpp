@@ -1,5 +1,7 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 
+#include "map/TFData_Map.h"
+#include "map/data_map_read.h"
 #include "tables/opc_ua_list.h"
 #include "tables/table_csv_actions.h"
 #include "widgets/style.h"
@@ -35,6 +37,7 @@ const Button_Spec Buttons[] = {
      &TFOPC_UA_Server_Access::Btn_PasteRowClick},
     {&TFOPC_UA_Server_Access::Btn_Export, "Btn_Export", 1431, 1432, &TFOPC_UA_Server_Access::Btn_ExportClick},
     {&TFOPC_UA_Server_Access::Btn_Import, "Btn_Import", 1433, 1434, &TFOPC_UA_Server_Access::Btn_ImportClick},
+    {&TFOPC_UA_Server_Access::Btn_Map, "Btn_Map", 1439, 1440, &TFOPC_UA_Server_Access::Btn_MapClick},
 };
 
 const Csv_Action List_Csv = {Csv_Table::OPC_UA, 1432, 1434, 1438};
@@ -126,6 +129,13 @@ void TFOPC_UA_Server_Access::Btn_ImportClick() {
     if (!Import_Table_Rows(context, this, ASG->Table(), List_Csv)) return;
     ASG->Refresh();
     ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
+}
+
+void TFOPC_UA_Server_Access::Btn_MapClick() {
+    Data_Map map = Build_Data_Map(
+        {.opc_ua_file = {}, .mqtt_file = context.state.MQTT_Set_Topic_File, .opc_ua_table = &ASG->Table()});
+    const std::optional<Map_Item> picked = Show_Data_Map(context, this, std::move(map), {Map_Side::OPC_UA});
+    if (picked) ASG->Set_Current_Cell({picked->row, OPC_UA_Col::Position});
 }
 
 void TFOPC_UA_Server_Access::ASGComboChange(int row, int col, const QString& text) {

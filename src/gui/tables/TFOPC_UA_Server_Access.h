@@ -23,6 +23,7 @@ public:
     Picture_Button* Btn_PasteRow;
     Picture_Button* Btn_Export;
     Picture_Button* Btn_Import;
+    Picture_Button* Btn_Map;
 
     bool Do_Copy = false; // a row of this list was copied since the window was shown
 
@@ -34,6 +35,9 @@ public:
     void Btn_PasteRowClick();
     void Btn_ExportClick();
     void Btn_ImportClick();
+    // The data map of the rows as they stand and the saved MQTT topics; a double click on a
+    // finding of a variable selects its row.
+    void Btn_MapClick();
     void ASGComboChange(int row, int col, const QString& text);
 
 private:
