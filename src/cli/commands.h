@@ -22,6 +22,8 @@ int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err)
 int Inspect_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Export_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Tls_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -20,6 +20,13 @@ const std::vector<Command>& Commands() {
          "writes a table of the project as a CSV file (to standard output without FILE)", Export_Command},
         {"import", "import PROJECT_DIR opcua|publish|subscribe FILE",
          "checks every row of a CSV file and replaces that table of the project with them", Import_Command},
+        {"tls", "tls PROJECT_DIR",
+         "checks the TLS certificates and key of the project's parameters (1: a problem; 0: warnings at "
+         "most)",
+         Tls_Command},
+        {"broker", "broker PROJECT_DIR [--timeout SECONDS] [--same-client-id]",
+         "connects to the MQTT broker with the project's parameters and disconnects (0: connected; 1: not)",
+         Broker_Command},
     };
     return commands;
 }
