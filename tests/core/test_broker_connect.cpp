@@ -145,7 +145,6 @@ protected:
 };
 
 TEST_F(Broker_Connect_Test, Each_Outcome_Against_The_Real_Broker) {
-    const test::Silent_Server silent;
     const struct {
         const char* name;
         std::function<void()> setup;
@@ -189,7 +188,6 @@ TEST_F(Broker_Connect_Test, Each_Outcome_Against_The_Real_Broker) {
         EXPECT_EQ(Last(report).text, c.text);
         EXPECT_NE(Last(report).sentence.find(c.part), std::string::npos) << Last(report).sentence;
     }
-    (void)silent;
 }
 
 TEST_F(Broker_Connect_Test, A_Socket_That_Never_Answers_Ends_At_The_Limit) {

@@ -21,6 +21,7 @@ struct Check_Step {
 
 class Check_Report {
 public:
+    // `texts` is read while steps are added; reading the steps needs it no more.
     explicit Check_Report(const Shared_State& texts_) : texts(&texts_) {}
 
     void Add(Step_Status status, int text, std::initializer_list<std::string_view> values = {});
