@@ -50,11 +50,12 @@ public:
     std::vector<Broker_Request> requests;
 };
 
-// Runs `action` on the window named `name` once it shows; the flag tells whether it did.
+// Runs `action` on the window named `name` once it shows; the flag tells whether it did. A watch
+// that sees nothing ends with the application.
 std::shared_ptr<bool> When_Shown(const QString& name, std::function<void(QWidget*)> action) {
     auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
+    auto* timer = new QTimer(QApplication::instance());
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [=] {
@@ -62,7 +63,6 @@ std::shared_ptr<bool> When_Shown(const QString& name, std::function<void(QWidget
             if (window->objectName() != name || !window->isVisible()) continue;
             timer->stop();
             timer->deleteLater();
-            delete clock;
             *seen = true;
             action(window);
             return;
@@ -70,7 +70,6 @@ std::shared_ptr<bool> When_Shown(const QString& name, std::function<void(QWidget
         if (clock->elapsed() > 5000) {
             timer->stop();
             timer->deleteLater();
-            delete clock;
         }
     });
     timer->start();
