@@ -6,6 +6,7 @@
 #include "app/program_dir.h"
 #include "app/shared_state.h"
 #include "options/about_logo.h"
+#include "connect/mosquitto_client.h"
 #include "update/icmp_echo_client.h"
 #include "update/program_start.h"
 #include "widgets/qt_ports.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     context.echo = &echo;
     context.programs = &programs;
     context.clock = &clock;
+    cfr::Mosquitto_Client broker;
+    context.broker = &broker;
 
     cfr::gui::TFTessaroeFirmWare main_window(context);
     main_window.Create_Dialogs();

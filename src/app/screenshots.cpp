@@ -20,7 +20,9 @@
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 
+#include "connect/broker_test.h"
 #include "params/TFParGen.h"
+#include "params/connection_test.h"
 #include "params/par_gen_file.h"
 
 #include "update/TFBoot.h"
@@ -34,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -89,6 +92,29 @@ void Write_Language_Folder(const std::string& language_dir) {
     flag("Francais", {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
     flag("DefaultFlag", {Qt::lightGray, Qt::white, Qt::lightGray});
 }
+
+// A broker that answers the connection test from here, without any network.
+class Answering_Broker : public cfr::Broker_Client {
+public:
+    cfr::Broker_Attempt Connect(const cfr::Broker_Request&, const std::atomic<bool>&) override {
+        return answer;
+    }
+    cfr::Broker_Attempt answer;
+};
+
+// The CA of the plant's broker, valid for a hundred years, for the connection test's pictures.
+const char* const Broker_Ca_Certificate = "-----BEGIN CERTIFICATE-----\n"
+                                          "MIIBxDCCAWmgAwIBAgIUf9iLSrkl9VGiMsqLiPqgE0FbdqQwCgYIKoZIzj0EAwIw\n"
+                                          "NjEUMBIGA1UECgwLUGxhbnQgTm9ydGgxHjAcBgNVBAMMFVBsYW50IE5vcnRoIEJy\n"
+                                          "b2tlciBDQTAgFw0yNjEyMTMwMjMwNThaGA8yMTI2MTExOTAyMzA1OFowNjEUMBIG\n"
+                                          "A1UECgwLUGxhbnQgTm9ydGgxHjAcBgNVBAMMFVBsYW50IE5vcnRoIEJyb2tlciBD\n"
+                                          "QTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABBYoBXjnmCdiwMlxRz/Lj+8bd4U+\n"
+                                          "JY6s1mBvd2eylyJqHWdu3sHw4BdovW8PZQdhQsejjlOUM+aUhmZ2jifrcASjUzBR\n"
+                                          "MB0GA1UdDgQWBBSn3cvxbjLjQBi5xzbI4ezgqhthETAfBgNVHSMEGDAWgBSn3cvx\n"
+                                          "bjLjQBi5xzbI4ezgqhthETAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0kA\n"
+                                          "MEYCIQDTBV5IF2jUl4syrm0OB4k2YOGRAWlJ2V2LsnHMqHtVjgIhALKfTnu6MBVT\n"
+                                          "+oharOBPsXibRUXITH56Z41GZ3fZVfsp\n"
+                                          "-----END CERTIFICATE-----\n";
 
 // A few publish and subscribe rules of a packaging line.
 const char* const Mqtt_Topics =
@@ -319,6 +345,43 @@ int main(int argc, char** argv) {
         d.FParGen->show();
         d.FParGen->resize(d.FParGen->width(), 69 + 40 + d.FParGen->CPG->Content_Height());
         shooter.Save_Dialog(d.FParGen, name);
+    }
+
+    // Test Connection...: the wait, then the result of a test that connected and of one the broker
+    // refused, each from core's test over a broker that answers from here.
+    {
+        cfr::Par_Values values = cfr::Par_Defaults();
+        const std::pair<const char*, const char*> panel[] = {
+            {"MQTT_Server_URL", "mqtts://broker.plant-north.example"},
+            {"MQTT_Server_Port", "8883"},
+            {"MQTT_Client_ID", "line2-gateway"},
+            {"MQTT_Keep_Alive", "60"},
+            {"MQTT_Clean_Session", "1"},
+            {"MQTT_Username", "line2"},
+            {"MQTT_Password", "secret"},
+            {"TLS_Enable", "1"},
+            {"TLS_En_Server_Auth", "1"},
+            {"TLS_Server_Auth_Certificate", Broker_Ca_Certificate},
+        };
+        for (const auto& [element, text] : panel)
+            values[static_cast<std::size_t>(cfr::Find_Par(element))] = text;
+        cfr::gui::Connection_Wait_Dialog wait(d.FParGen, QString::fromStdString(state.Text(1020)),
+                                              QString::fromStdString(state.Text(403)));
+        shooter.Save_Dialog(&wait, "connection_test_waiting");
+        Answering_Broker broker;
+        broker.answer.outcome = cfr::Broker_Outcome::Connected;
+        broker.answer.addresses = "192.0.2.40";
+        broker.answer.elapsed_us = 38'600;
+        const std::atomic<bool> never{false};
+        cfr::gui::Connection_Result_Dialog result(d.FParGen, context, values);
+        result.Show_Report(cfr::Test_Connection(values, {}, broker, never, std::time(nullptr), state));
+        shooter.Save_Dialog(&result, "connection_test_connected");
+        values[static_cast<std::size_t>(cfr::Find_Par("MQTT_Server_URL"))] =
+            "mqtts://broker.plant-north.example:8884";
+        broker.answer.outcome = cfr::Broker_Outcome::Broker_Refused;
+        broker.answer.connack = 5;
+        result.Show_Report(cfr::Test_Connection(values, {}, broker, never, std::time(nullptr), state));
+        shooter.Save_Dialog(&result, "connection_test_refused");
     }
 
     // The OPC UA variable list with a few variables, then with the Type drop-down of row 7 open.

@@ -25,6 +25,13 @@ const std::vector<Command>& Commands() {
          "what uses each byte of the internal data array, and the mapping mistakes (exit 1 on a problem; "
          "FILE: the picture as SVG)",
          Map_Command},
+        {"tls", "tls PROJECT_DIR",
+         "checks the TLS certificates and key of the project's parameters (1: a problem; 0: warnings at "
+         "most)",
+         Tls_Command},
+        {"broker", "broker PROJECT_DIR [--timeout SECONDS] [--same-client-id]",
+         "connects to the MQTT broker with the project's parameters and disconnects (0: connected; 1: not)",
+         Broker_Command},
     };
     return commands;
 }

@@ -55,5 +55,21 @@ TEST(Format_Text, Fills_Placeholders_In_Order) {
               "Error row 3!! Position Must be Between 0 and 2000");
 }
 
+TEST(Fill_Text, Numbered_Placeholders_In_Any_Order) {
+    const struct {
+        const char* pattern;
+        const char* filled;
+    } cases[] = {
+        {"%1 port %2", "broker port 1883"},
+        {"%2 <- %1, %1 again", "1883 <- broker, broker again"},
+        {"100% of %3 and %0 stay", "100% of %3 and %0 stay"}, // no value, no number
+        {"ends with %", "ends with %"},
+        {"%1%2", "broker1883"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fill_Text(c.pattern, {"broker", "1883"}), c.filled) << c.pattern;
+    // A value holding a placeholder is not filled again.
+    EXPECT_EQ(Fill_Text("%1 and %2", {"%2", "x"}), "%2 and x");
+}
+
 } // namespace
 } // namespace cfr

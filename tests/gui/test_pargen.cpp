@@ -242,7 +242,8 @@ private slots:
         window->CP[0]->Set_Collapsed(false);
     }
 
-    // Tab goes through the fields, then OK and Cancel, and never stops on the panel list itself.
+    // Tab goes through the fields, then the buttons, OK and Cancel last, and never stops on the panel
+    // list itself.
     void Tab_Ends_With_Ok_And_Cancel() {
         Show();
         QWidget* first = window->focusWidget();
@@ -259,6 +260,8 @@ private slots:
         QCOMPARE(window->focusWidget(), Find("Btn_Cancel"));
         QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
         QCOMPARE(window->focusWidget(), Find("Btn_OK"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(window->focusWidget(), Find("Btn_Test_Connection"));
     }
 
     void A_Broken_File_Is_Reported_And_Replaced_On_Ok() {

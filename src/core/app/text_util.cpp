@@ -157,6 +157,22 @@ std::string Format_Text(std::string_view pattern, std::initializer_list<long lon
     return out;
 }
 
+std::string Fill_Text(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const auto number = static_cast<std::size_t>(pattern[i + 1] - '1');
+            if (number < values.size()) {
+                out += values.begin()[number];
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(pattern[i]);
+    }
+    return out;
+}
+
 bool Is_Valid_Utf8(std::string_view text, std::size_t* bad_offset) {
     std::size_t i = 0;
     while (i < text.size()) {

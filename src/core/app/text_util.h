@@ -31,6 +31,10 @@ bool Is_Valid_Utf8(std::string_view text, std::size_t* bad_offset = nullptr);
 // Fills the "%d" placeholders of a message template in order.
 std::string Format_Text(std::string_view pattern, std::initializer_list<long long> values);
 
+// Fills the numbered placeholders %1 to %9 of a message template, each wherever it stands, so a
+// translation may reorder them. A number without a value and every other "%" stay as they are.
+std::string Fill_Text(std::string_view pattern, std::initializer_list<std::string_view> values);
+
 bool Starts_With(std::string_view text, std::string_view prefix);
 
 } // namespace cfr

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace cfr {
+class Broker_Client;
 class Echo_Client;
 class Program_Starter;
 class Clock;
@@ -58,6 +59,7 @@ struct Gui_Context {
     Clock* clock = nullptr;
     std::int64_t updater_wait_ms = 150000; // tests shorten it
     File_Chooser* files = nullptr;         // file dialogs; null: Qt's own (tests set a fake)
+    Broker_Client* broker = nullptr;       // the parameters window's connection test; null: not offered
 };
 
 } // namespace cfr::gui

@@ -1,5 +1,7 @@
 #include "params/TFParGen.h"
 
+#include "connect/connect_texts.h"
+#include "params/connection_test.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_file.h"
 #include "widgets/style.h"
@@ -26,6 +28,9 @@ TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
     setMinimumHeight(Title_Height + Button_Band_Height + 2 * Category_Panel_Group::Header_Pixels);
 
     P_Button = new Button_Band(this);
+    // Made before OK, so that it comes before OK and Cancel in the tab order.
+    Btn_Test_Connection = new Picture_Button(P_Button, QStringLiteral("Btn_Test_Connection"));
+    connect(Btn_Test_Connection, &QPushButton::clicked, this, &TFParGen::Btn_Test_ConnectionClick);
     Btn_OK = new Picture_Button(P_Button, QStringLiteral("Btn_OK"));
     Btn_Cancel = new Picture_Button(P_Button, QStringLiteral("Btn_Cancel"));
     connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
@@ -56,10 +61,11 @@ TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
             break;
         }
     }
-    // The panels' fields first, in their order; OK and Cancel end the round.
+    // The panels' fields first, in their order; the buttons, left to right, end the round.
     int last_field = Par_Control_Count() - 1;
     while (last_field > 0 && !(controls->Control(last_field)->focusPolicy() & Qt::TabFocus)) --last_field;
-    setTabOrder(controls->Control(last_field), Btn_OK);
+    setTabOrder(controls->Control(last_field), Btn_Test_Connection);
+    setTabOrder(Btn_Test_Connection, Btn_OK);
     setTabOrder(Btn_OK, Btn_Cancel);
     Place_Bands();
     Order_TAB_Panels_R117();
@@ -85,6 +91,8 @@ void TFParGen::Set_Lang() {
     Btn_Cancel->setText(QT(403));
     Btn_OK->setToolTip(QT(404));
     Btn_Cancel->setToolTip(QT(405));
+    Btn_Test_Connection->setText(QT(connect_text::Btn_Test_Connection));
+    Btn_Test_Connection->setToolTip(QT(connect_text::Btn_Test_Connection_Hint));
     controls->Set_Texts([this](int index) { return QT(index); });
 }
 
@@ -149,6 +157,13 @@ void TFParGen::Btn_OKClick() {
     accept();
 }
 
+void TFParGen::Btn_Test_ConnectionClick() {
+    // The values as they stand in the window, before OK; the window's own are left as they are.
+    Par_Values current = values;
+    controls->Take_Values(current);
+    Test_Connection_Of(this, context, current);
+}
+
 bool TFParGen::Dot_Key(QObject* box) {
     const int next = Par_Dot_Successor(controls->Element_Of(box));
     if (next < 0) return true;
@@ -185,6 +200,7 @@ void TFParGen::Place_Bands() {
     const int w = width();
     const int h = height();
     P_Button->setGeometry(0, h - Button_Band_Height, w, Button_Band_Height);
+    Btn_Test_Connection->setGeometry(w - 383, 6, 136, 28);
     Btn_OK->setGeometry(w - 241, 6, 110, 28);
     Btn_Cancel->setGeometry(w - 125, 6, 110, 28);
     CPG->setGeometry(0, Title_Height, w, h - Title_Height - Button_Band_Height);

@@ -20,6 +20,7 @@ public:
     void Set_Lang() override;
 
     Button_Band* P_Button;
+    Picture_Button* Btn_Test_Connection;
     Picture_Button* Btn_OK;
     Picture_Button* Btn_Cancel;
     Category_Panel_Group* CPG;
@@ -29,6 +30,7 @@ public:
     // Puts the focus where the user starts typing (nothing happens on a key before that).
     void Focus_First_Field();
     void Btn_OKClick();
+    void Btn_Test_ConnectionClick();
     bool Controllo_Dati();
     void Move_GroupBoxs();
     void On_Change(int element);
