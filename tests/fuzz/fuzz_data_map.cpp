@@ -19,34 +19,12 @@
 
 namespace {
 
-constexpr std::string_view Marker = "\n=FILE=\n";
-constexpr const char* File_Names[2] = {"OPC_UA_Server.xml", "MQTT_Set_Topic.xml"};
-
 const std::filesystem::path& Project() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path base = cfr::Directory_Exists("/dev/shm")
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-        base /= "cfr117-fuzz-data-map-" + std::to_string(::getpid());
-        std::filesystem::create_directories(base);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Project(), ignored);
-        });
-        return base;
-    }();
-    return folder;
+    return cfr::fuzz::Project_Dir("fuzz-data-map");
 }
 
 void Write_Project(std::string_view input) {
-    for (const char* name : File_Names) {
-        const std::size_t end = input.find(Marker);
-        const std::string_view part = input.substr(0, end);
-        const std::filesystem::path path = Project() / name;
-        std::filesystem::remove(path);
-        if (!part.empty()) FUZZ_ASSERT(cfr::Write_File_Atomic(path, part).ok);
-        input = end == std::string_view::npos ? std::string_view() : input.substr(end + Marker.size());
-    }
+    cfr::fuzz::Write_Project_Files(Project(), input, {"OPC_UA_Server.xml", "MQTT_Set_Topic.xml"});
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #pragma once
 // Shared by the fuzz targets: invariants that must hold for any input abort the run when broken.
 
+#include "app/file_util.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <unistd.h>
 
 #define FUZZ_ASSERT(condition)                                                                               \
     do {                                                                                                     \
@@ -18,6 +24,39 @@ namespace cfr::fuzz {
 
 inline std::string_view As_Text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// The project folder of this process, in memory when the machine offers a tmpfs (the readers read
+// real files, and saves fsync), removed when the run ends.
+inline const std::filesystem::path& Project_Dir(const char* target) {
+    static const std::filesystem::path folder = [target] {
+        std::filesystem::path base = cfr::Directory_Exists("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        base /= std::string("cfr117-") + target + "-" + std::to_string(::getpid());
+        std::filesystem::create_directories(base);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return base;
+    }();
+    return folder;
+}
+
+// Writes the input's parts, split at a line "=FILE=", as the named files of `folder`; an empty or
+// absent part is a file that does not exist.
+inline void Write_Project_Files(const std::filesystem::path& folder, std::string_view input,
+                                std::initializer_list<const char*> names) {
+    constexpr std::string_view Marker = "\n=FILE=\n";
+    for (const char* name : names) {
+        const std::size_t end = input.find(Marker);
+        const std::string_view part = input.substr(0, end);
+        const std::filesystem::path path = folder / name;
+        std::filesystem::remove(path);
+        if (!part.empty()) FUZZ_ASSERT(cfr::Write_File_Atomic(path, part).ok);
+        input = end == std::string_view::npos ? std::string_view() : input.substr(end + Marker.size());
+    }
 }
 
 } // namespace cfr::fuzz
