@@ -12,6 +12,10 @@ CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build"
 
 mkdir -p "$build/crashes" "$build/corpus"
+# The targets' project folders: libFuzzer ends a timed run without removing them itself.
+scratch=$(mktemp -d -p /dev/shm cfr117-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export CFR117_FUZZ_DIR=$scratch
 status=0
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(cd "$build/bin" && ls fuzz_*))

@@ -26,11 +26,14 @@ inline std::string_view As_Text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// The project folder of this process, in memory when the machine offers a tmpfs (the readers read
-// real files, and saves fsync), removed when the run ends.
+// The project folder of this process, inside $CFR117_FUZZ_DIR (make fuzz gives a scratch folder
+// it removes afterwards: libFuzzer ends a timed run without the atexit handlers), else in memory
+// when the machine offers a tmpfs, removed at a normal exit.
 inline const std::filesystem::path& Project_Dir(const char* target) {
     static const std::filesystem::path folder = [target] {
-        std::filesystem::path base = cfr::Directory_Exists("/dev/shm")
+        const char* scratch = std::getenv("CFR117_FUZZ_DIR");
+        std::filesystem::path base = scratch && *scratch ? std::filesystem::path(scratch)
+                                     : cfr::Directory_Exists("/dev/shm")
                                          ? std::filesystem::path("/dev/shm")
                                          : std::filesystem::temp_directory_path();
         base /= std::string("cfr117-") + target + "-" + std::to_string(::getpid());
