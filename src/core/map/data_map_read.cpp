@@ -70,9 +70,8 @@ struct OPC_UA_Table_Row {
     int row;
     Attribute_Text operator()(const char* name) const {
         for (const OPC_UA_Attribute& attribute : OPC_UA_Attributes()) {
-            if (std::string_view(attribute.name) != name) continue;
-            if (attribute.col == OPC_UA_Col::Enable) return table.Checked(row, attribute.col) ? "Y" : "N";
-            return std::string_view(table.Text(row, attribute.col));
+            if (std::string_view(attribute.name) == name)
+                return OPC_UA_Saved_Value(table, row, attribute.col);
         }
         return std::nullopt;
     }

@@ -236,7 +236,7 @@ int OPC_UA_Saved_Rows(const Rule_Table& table) {
     return row - 1;
 }
 
-std::string OPC_UA_Saved_Value(const Rule_Table& table, int row, int col) {
+std::string_view OPC_UA_Saved_Value(const Rule_Table& table, int row, int col) {
     if (col == OPC_UA_Col::Enable) return table.Checked(row, col) ? "Y" : "N";
     return table.Text(row, col);
 }
@@ -251,7 +251,7 @@ std::string OPC_UA_Server_Document(const Rule_Table& table) {
         pugi::xml_node element = variables.append_child(Row_Name);
         for (const OPC_UA_Attribute& attribute : Row_Attributes)
             element.append_attribute(attribute.name)
-                .set_value(OPC_UA_Saved_Value(table, row, attribute.col).c_str());
+                .set_value(std::string(OPC_UA_Saved_Value(table, row, attribute.col)).c_str());
     }
     return Xml_To_String(document);
 }

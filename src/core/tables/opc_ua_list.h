@@ -76,8 +76,9 @@ std::span<const OPC_UA_Attribute> OPC_UA_Attributes();
 
 // The rows a save writes: 1 up to (not including) the first row without a type.
 int OPC_UA_Saved_Rows(const Rule_Table& table);
-// The text a save writes for a cell: "Y"/"N" for the Enable check box, else the cell's text.
-std::string OPC_UA_Saved_Value(const Rule_Table& table, int row, int col);
+// The text a save writes for a cell: "Y"/"N" for the Enable check box, else the cell's text (a
+// view into the table).
+std::string_view OPC_UA_Saved_Value(const Rule_Table& table, int row, int col);
 
 struct OPC_UA_Load_Result {
     bool missing = false; // no file: the table is left as it was
