@@ -1,11 +1,16 @@
 // Timing of the rule grid at its largest: 1025 rows by 18 columns, every rule filled. Builds and
 // shows the grid, scrolls to the end and back, shifts rows and fits a column to its contents.
 
+#include "edit/clip_text.h"
+#include "lang/text_table.h"
 #include "qt_bench_support.h"
+#include "tables/mqtt_tables.h"
 #include "tables/rule_table.h"
 #include "widgets/rule_grid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -166,6 +171,87 @@ void BM_Auto_Size_Column(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Auto_Size_Column)->Unit(benchmark::kMillisecond);
+
+// A whole publish table as a spreadsheet would put it on the clipboard; `round` changes every text.
+std::string Publish_Clipboard(int round) {
+    cfr::Cell_Block block;
+    for (int row = 1; row <= MQTT_Max_Rules; ++row) {
+        const std::string n = std::to_string(row) + "_" + std::to_string(round);
+        block.push_back({"plant/line1/sensor" + n, "N", "1", row % 2 ? "Int" : "Float", "4",
+                         std::to_string(row % 1496), "{\"v\":$VALUE$}", "Y", "N", "1000", "Sensor " + n});
+    }
+    return cfr::Block_Tsv(block);
+}
+
+struct Editing_Grid {
+    Shared_State texts;
+    bench::Bench_Message_Box messages;
+    std::unique_ptr<Rule_Grid> grid = std::make_unique<Rule_Grid>();
+    Editing_Grid() {
+        Fill_Default_Texts(texts);
+        grid->resize(1100, 228);
+        grid->Set_Table(Make_MQTT_Table(MQTT_List::Publish));
+        grid->Set_Editing(MQTT_Edit_Rules(), texts, messages);
+        grid->show();
+        QApplication::processEvents();
+    }
+};
+
+// Ctrl+V of a full 1024-row block at the first cell: clipboard read, every cell checked, one
+// undo step, the grid repainted.
+void BM_Paste_Full_Publish_Block_Checked_And_Shown(benchmark::State& state) {
+    Editing_Grid editing;
+    const QString clips[2] = {QString::fromStdString(Publish_Clipboard(1)),
+                              QString::fromStdString(Publish_Clipboard(2))};
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* mime = new QMimeData;
+        mime->setText(clips[round++ % 2]);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        editing.grid->Select_Cells({1, 1}, {1, 1});
+        state.ResumeTiming();
+        editing.grid->Paste();
+        editing.grid->viewport()->repaint();
+    }
+    if (editing.messages.errors > 0) state.SkipWithError("the paste was refused");
+}
+BENCHMARK(BM_Paste_Full_Publish_Block_Checked_And_Shown)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same texts set straight into the table, then the grid refreshed and repainted.
+void BM_Baseline_Set_Same_Cells_And_Show(benchmark::State& state) {
+    Editing_Grid editing;
+    const cfr::Clip_Read blocks[2] = {cfr::Parse_Tsv(Publish_Clipboard(1)),
+                                      cfr::Parse_Tsv(Publish_Clipboard(2))};
+    const std::vector<int> shown = Shown_Columns(editing.grid->Table());
+    int round = 0;
+    for (auto _ : state) {
+        const cfr::Cell_Block& block = blocks[round++ % 2].cells;
+        for (std::size_t r = 0; r < block.size(); ++r)
+            for (std::size_t c = 0; c < block[r].size(); ++c)
+                editing.grid->Table().Set_Text(static_cast<int>(r) + 1, shown[c], block[r][c]);
+        editing.grid->Refresh();
+        editing.grid->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_Baseline_Set_Same_Cells_And_Show)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Z and Ctrl+Y of that paste, each repainted.
+void BM_Undo_Redo_Full_Paste_Shown(benchmark::State& state) {
+    Editing_Grid editing;
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromStdString(Publish_Clipboard(1)));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    editing.grid->Paste();
+    for (auto _ : state) {
+        editing.grid->Undo();
+        editing.grid->viewport()->repaint();
+        editing.grid->Redo();
+        editing.grid->viewport()->repaint();
+    }
+    state.SetLabel("one undo plus one redo");
+}
+BENCHMARK(BM_Undo_Redo_Full_Paste_Shown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,8 @@ std::span<const Default_Text> Default_Texts_Params();
 std::span<const Default_Text> Default_Texts_Update();
 // 1300-1499: rule-table messages and the OPC UA variable list.
 std::span<const Default_Text> Default_Texts_Tables();
+// 1500-1599: editing the tables as a spreadsheet: the grid's menu, the find bar, their messages.
+std::span<const Default_Text> Default_Texts_Edit();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 

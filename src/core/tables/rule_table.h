@@ -47,6 +47,7 @@ struct Rule_Cell {
     bool has_check = false; // the cell is a check box (check-box variant)
     bool checked = false;
     bool read_only = false;
+    bool operator==(const Rule_Cell&) const = default;
 };
 
 struct Cell_Pos {

@@ -3,6 +3,7 @@
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 #include "tables/TFTopicTemplate.h"
+#include "widgets/grid_find_bar.h"
 #include "widgets/style.h"
 
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@ void Apply_Texts(Rule_Grid* grid, Text_List& hints, const Shared_State& state) {
     hints.clear();
     for (int col = 1; col < table.Col_Count(); ++col) hints.push_back(table.Hint(col));
     grid->Refresh();
+    grid->Set_Lang();
 }
 
 } // namespace
@@ -84,7 +86,13 @@ Rule_Grid* TFMQTT_Set_Topic::Make_Grid(QWidget* page, const QString& name, MQTT_
     grid->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Each page finds in its own table: its find bar opens above its grid.
+    auto* find_bar = new Grid_Find_Bar(grid, page);
+    layout->addWidget(find_bar);
     layout->addWidget(grid);
+    grid->Set_Find_Bar(find_bar);
+    grid->Set_Editing(MQTT_Edit_Rules(), context.state, context.messages);
     grid->Set_Table(Make_MQTT_Table(list));
     grid->Set_Options(&context.state); // Enter to the next field, header auto-size
     // A Template cell opens the template dialog on double click instead of its in-place editor.
@@ -125,6 +133,7 @@ void TFMQTT_Set_Topic::FormShow() {
     for (Rule_Grid* grid : {ACG_Pub, ACG_Sub}) {
         grid->Refresh();
         grid->Set_Current_Cell({1, MQTT_Topic_Col});
+        grid->Reset_History(); // undo stops at the tables as loaded
     }
     Do_Copy_Pub = false;
     Do_Copy_Sub = false;
@@ -187,6 +196,7 @@ void TFMQTT_Set_Topic::Btn_PasteRowClick() {
 
 void TFMQTT_Set_Topic::Btn_DelRowClick() {
     Rule_Grid* grid = Active_Grid();
+    if (grid->Delete_Selected_Rows()) return; // several whole rows
     const int row = grid->Current_Row();
     if (!context.messages.Question(T(2823) + std::to_string(row))) return;
     Delete_Row(grid->Table(), row);
@@ -195,6 +205,7 @@ void TFMQTT_Set_Topic::Btn_DelRowClick() {
 
 void TFMQTT_Set_Topic::Btn_InsRowClick() {
     Rule_Grid* grid = Active_Grid();
+    if (grid->Insert_Selected_Rows()) return;
     Insert_Row(grid->Table(), grid->Current_Row(), false);
     grid->Refresh();
 }

@@ -1,12 +1,15 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 
+#include "edit/edit_texts.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 #include "tables/opc_ua_list.h"
 #include "tables/table_csv_actions.h"
+#include "widgets/grid_find_bar.h"
 #include "widgets/style.h"
 
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace cfr::gui {
 
@@ -47,9 +50,20 @@ const Csv_Action List_Csv = {Csv_Table::OPC_UA, 1432, 1434, 1438};
 TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* parent)
     : Base_Dialog(context_, parent, QStringLiteral("TFOPC_UA_Server_Access"), Client_Width, Client_Height) {
     // The list has neither Enter-to-next-field nor header auto-size: no Set_Options.
-    ASG = new Rule_Grid(this);
+    // The grid fills the band between title and buttons; its find bar opens above it.
+    P_Grid = new QWidget(this);
+    P_Grid->setObjectName(QStringLiteral("P_Grid"));
+    P_Grid->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Band_Height);
+    auto* grid_layout = new QVBoxLayout(P_Grid);
+    grid_layout->setContentsMargins(0, 0, 0, 0);
+    grid_layout->setSpacing(0);
+    ASG = new Rule_Grid(P_Grid);
     ASG->setObjectName(QStringLiteral("ASG"));
-    ASG->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Band_Height);
+    auto* find_bar = new Grid_Find_Bar(ASG, P_Grid);
+    grid_layout->addWidget(find_bar);
+    grid_layout->addWidget(ASG);
+    ASG->Set_Find_Bar(find_bar);
+    ASG->Set_Editing(OPC_UA_Edit_Rules(), context.state, context.messages);
     Init_Table();
     connect(ASG, &Rule_Grid::Combo_Picked, this, &TFOPC_UA_Server_Access::ASGComboChange);
 
@@ -84,12 +98,14 @@ void TFOPC_UA_Server_Access::Set_Lang() {
     }
     ASG->Table().Set_Header_Texts(context.state);
     ASG->Refresh();
+    ASG->Set_Lang();
 }
 
 void TFOPC_UA_Server_Access::FormShow() {
     const OPC_UA_Load_Result loaded = Reset_And_Load_OPC_UA(ASG->Table(), context.state);
     ASG->Refresh();
     ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
+    ASG->Reset_History(); // undo stops at the list as loaded
     Do_Copy = false;
     // Shown once the window is on screen, so that the message stands over it.
     if (!loaded.error.empty() || !loaded.warning.empty())
@@ -101,11 +117,13 @@ void TFOPC_UA_Server_Access::Btn_OKClick() {
 }
 
 void TFOPC_UA_Server_Access::Btn_DelRowClick() {
+    if (ASG->Delete_Selected_Rows()) return; // several whole rows
     Delete_OPC_UA_Row(ASG->Table(), ASG->Current_Row(), context.state, context.messages);
     ASG->Refresh();
 }
 
 void TFOPC_UA_Server_Access::Btn_InsRowClick() {
+    if (ASG->Insert_Selected_Rows()) return;
     Insert_Row_Check(ASG->Table(), ASG->Current_Row(), true);
     ASG->Refresh();
 }

@@ -13,6 +13,7 @@ public:
     TFOPC_UA_Server_Access(Gui_Context& context, QWidget* parent);
     void Set_Lang() override;
 
+    QWidget* P_Grid; // the find bar and the grid
     Rule_Grid* ASG;
     Button_Band* P_Button;
     Picture_Button* Btn_OK;

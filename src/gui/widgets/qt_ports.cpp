@@ -20,10 +20,24 @@ QString Caption() {
     return QString::fromLatin1(SW_Code_Text);
 }
 
+// A box taller than the screen hides its OK button: a long message (a refused paste names every
+// cell) shows its first lines and keeps the whole text behind "Show Details...".
+constexpr int Box_Lines = 20;
+
 } // namespace
 
 void Qt_Message_Box::Error(const std::string& text) {
-    QMessageBox::critical(Message_Parent(), Caption(), QString::fromStdString(text));
+    const QString whole = QString::fromStdString(text);
+    const QStringList lines = whole.split(QLatin1Char('\n'));
+    if (lines.size() <= Box_Lines + 2) {
+        QMessageBox::critical(Message_Parent(), Caption(), whole);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, Caption(),
+                    lines.mid(0, Box_Lines).join(QLatin1Char('\n')) + "\n...", QMessageBox::Ok,
+                    Message_Parent());
+    box.setDetailedText(whole);
+    box.exec();
 }
 
 void Qt_Message_Box::Warning(const std::string& text) {

@@ -25,7 +25,8 @@ Rule_Grid::Rule_Grid(QWidget* parent)
     setModel(grid_model);
     setItemDelegate(delegate);
     setFont(Window_Font());
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Blocks (drag, Shift), several blocks (Ctrl), whole rows from the row numbers.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // No edit on a click of the current cell: its delayed start would open an editor behind a
     // dialog that a window opens on double click.
@@ -37,7 +38,8 @@ Rule_Grid::Rule_Grid(QWidget* parent)
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(Row_Height);
-    rows->setSectionsClickable(false);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(true);
     rows->setResizeContentsPrecision(-1);
 
     QHeaderView* columns = horizontalHeader();
@@ -60,6 +62,10 @@ Rule_Grid::Rule_Grid(QWidget* parent)
         emit Current_Cell_Changed(cell.row, cell.col);
     });
     connect(grid_model, &Rule_Grid_Model::Cell_Edited, this, &Rule_Grid::Cell_Edited);
+    // A drop-down choice and what the window sets with it (a type's length) make one step: the
+    // record waits until the event that made the edit is handled.
+    connect(grid_model, &Rule_Grid_Model::Cell_Edited, this, &Rule_Grid::Record_Later);
+    Make_Actions();
     delegate->Enter_Jumps = [this] { return options && options->Enable_Jump_Field_Tables; };
     connect(delegate, &Rule_Grid_Delegate::Enter_Pressed, this, &Rule_Grid::Jump);
     connect(delegate, &Rule_Grid_Delegate::Picked, this, [this](const QModelIndex& index) {
@@ -79,19 +85,22 @@ const Rule_Table& Rule_Grid::Table() const {
 void Rule_Grid::Set_Table(Rule_Table table) {
     grid_model->Set_Table(std::move(table));
     Lay_Out();
+    Reset_History();
 }
 
 void Rule_Grid::Refresh() {
     if (grid_model->Refresh()) {
         Lay_Out();
-        return;
+    } else {
+        Sync_Hidden();
+        if (corner) corner->update();
     }
-    Sync_Hidden();
-    if (corner) corner->update();
+    Record_Edit();
 }
 
 void Rule_Grid::Refresh_Row(int row) {
     grid_model->Refresh_Row(row);
+    Record_Edit();
 }
 
 void Rule_Grid::Lay_Out() {

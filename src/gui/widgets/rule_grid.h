@@ -21,6 +21,8 @@
 //     ... Delete_Row_Check(ASG->Table(), ASG->Current_Row(), true); ASG->Refresh();
 // After changing the table directly, call Refresh() (or Refresh_Row for one row).
 
+#include "edit/edit_history.h"
+#include "edit/table_edit.h"
 #include "tables/rule_table.h"
 
 #include <QAbstractItemDelegate>
@@ -28,11 +30,33 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
 
 namespace cfr::gui {
 
 class Rule_Grid_Model;
 class Rule_Grid_Delegate;
+class Grid_Find_Bar;
+
+// What the grid does as a spreadsheet, from its context menu and keys.
+enum class Grid_Action {
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Clear,
+    Select_All,
+    Fill_Down,
+    Fill_Series,
+    Fill_Positions,
+    Find,
+    Replace,
+    Find_Next,     // F3, not in the menu
+    Find_Previous, // Shift+F3, not in the menu
+    Close_Find,    // Esc while the find bar is open
+};
 
 class Rule_Grid : public QTableView {
     Q_OBJECT
@@ -75,6 +99,47 @@ public:
 
     QModelIndex Index_Of(Cell_Pos cell) const;
 
+    // ---- editing as a spreadsheet (rule_grid_editing.cpp) ----
+    // Turns on blocks, the clipboard, undo, fill and find with the table's rules; texts and
+    // messages come from `state` and go to `messages`.
+    void Set_Editing(const Edit_Rules& rules, const Shared_State& state, Message_Box& messages);
+    // Menu captions and the find bar's texts from the text table (a window's Set_Lang).
+    void Set_Lang();
+    // The find bar this grid opens with Ctrl+F (placed above the grid by its window).
+    void Set_Find_Bar(Grid_Find_Bar* bar);
+    Grid_Find_Bar* Find_Bar() const { return find_bar; }
+
+    Selection Current_Selection() const;
+    // Rows whose every shown column is selected; empty when the selection is not whole rows.
+    std::vector<int> Selected_Whole_Rows() const;
+    // Selects the block between two corners; the current cell goes to its top-left cell.
+    void Select_Cells(Cell_Pos from, Cell_Pos to);
+
+    // The table as it is now is where undo stops (a show by the program, a new table).
+    void Reset_History();
+    // Whatever changed since the last record becomes one undo step.
+    void Record_Edit();
+    const Edit_History& History() const { return history; }
+
+    QAction* Action(Grid_Action action) const;
+    const Edit_Rules& Editing_Rules() const { return rules; }
+    void Show_Refusal(const std::string& text);
+    QMenu* Context_Menu() const { return context_menu; }
+
+    void Copy();
+    void Cut();
+    void Paste();
+    void Clear();
+    void Undo();
+    void Redo();
+    void Fill(Grid_Action kind);
+    void Open_Find(bool replace);
+    // The row buttons with several whole rows selected: one question naming how many, then all
+    // of them. False (nothing done) when fewer than two whole rows are selected: the button then
+    // acts on the current row as always.
+    bool Delete_Selected_Rows();
+    bool Insert_Selected_Rows();
+
 signals:
     void Current_Cell_Changed(int row, int col);
     // The user picked `text` from the drop-down of a cell; the cell already holds it.
@@ -88,6 +153,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -97,12 +163,27 @@ private:
     void Sync_Hidden();
     void Header_Double_Click(int section);
     bool Edits_On_Double_Click(int col) const;
+    void Make_Actions();
+    void Update_Actions();
+    void Record_Later();
+    // Shows an edit's outcome: the refusal, or the table with the changed cells selected.
+    bool Show_Result(const Edit_Result& result);
+    void Select_Changed(const std::vector<Cell_Pos>& cells);
 
     Rule_Grid_Model* grid_model;
     Rule_Grid_Delegate* delegate;
     QAbstractButton* corner = nullptr;
     const Shared_State* options = nullptr;
     std::vector<int> no_double_click_edit; // column positions
+
+    Edit_Rules rules;
+    const Shared_State* texts = nullptr;
+    Message_Box* messages = nullptr;
+    Edit_History history;
+    bool record_pending = false;
+    std::vector<QAction*> actions; // by Grid_Action
+    QMenu* context_menu = nullptr;
+    Grid_Find_Bar* find_bar = nullptr;
 };
 
 } // namespace cfr::gui

@@ -1,0 +1,467 @@
+#include "edit/clip_text.h"
+
+#include "app/text_util.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace cfr {
+namespace {
+
+bool Needs_Quotes(std::string_view cell) {
+    return cell.find_first_of("\t\r\n\"") != std::string_view::npos;
+}
+
+void Append_Quoted(std::string& out, std::string_view cell) {
+    out += '"';
+    for (const char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void Append_Html_Escaped(std::string& out, std::string_view cell) {
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            if (i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
+            out += "<br>";
+            break;
+        case '\n':
+            out += "<br>";
+            break;
+        // A browser folds blanks: those it would lose (leading, trailing, runs) go as no-break
+        // spaces, which this program's reader takes back as blanks.
+        case ' ':
+            out +=
+                (i == 0 || i + 1 == cell.size() || cell[i + 1] == ' ' || cell[i - 1] == ' ') ? "&nbsp;" : " ";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+bool Ascii_Space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Starts_With_Ignoring_Case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != Lower(prefix[i])) return false;
+    return true;
+}
+
+std::size_t Find_Ignoring_Case(std::string_view text, std::string_view needle, std::size_t from = 0) {
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i)
+        if (Starts_With_Ignoring_Case(text.substr(i), needle)) return i;
+    return std::string_view::npos;
+}
+
+void Append_Utf8(std::string& out, std::uint32_t code) {
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Collects rows and cells within the limits; the first fault ends the reading.
+class Block_Builder {
+public:
+    explicit Block_Builder(const Clip_Limits& limits_) : limits(limits_) {}
+
+    bool Start_Row() {
+        if (result.cells.size() >= limits.max_rows) return Fail(Clip_Fault::Too_Many_Rows);
+        result.cells.emplace_back();
+        return true;
+    }
+    bool Add_Cell(std::string cell) {
+        if (result.cells.empty() && !Start_Row()) return false;
+        std::vector<std::string>& row = result.cells.back();
+        if (row.size() >= limits.max_cols) return Fail(Clip_Fault::Too_Many_Columns);
+        row.push_back(std::move(cell));
+        return true;
+    }
+    bool Failed() const { return result.fault != Clip_Fault::None; }
+    Clip_Read Finish() {
+        if (Failed())
+            result.cells.clear();
+        else if (result.cells.empty())
+            result.fault = Clip_Fault::No_Text;
+        return std::move(result);
+    }
+
+private:
+    bool Fail(Clip_Fault fault) {
+        result.fault = fault;
+        return false;
+    }
+    const Clip_Limits& limits;
+    Clip_Read result;
+};
+
+// ---- HTML ----
+
+// A no-break space while a cell is read: not folded, a blank in the cell.
+constexpr const char* No_Break = "\x01";
+
+// A character reference at text[i] ('&'); appends what it stands for and returns its length, or 0
+// when it is none this reader knows (the '&' then stays as written).
+std::size_t Decode_Reference(std::string_view text, std::size_t i, std::string& out) {
+    const std::size_t end = text.find(';', i);
+    if (end == std::string_view::npos || end - i > 32) return 0;
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    if (name.empty()) return 0;
+    if (name[0] == '#') {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) return 0;
+        std::uint32_t code = 0;
+        for (const char c : digits) {
+            int value = -1;
+            if (c >= '0' && c <= '9')
+                value = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                value = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                value = c - 'A' + 10;
+            if (value < 0) return 0;
+            code =
+                std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value), 0x110000);
+        }
+        Append_Utf8(out, code);
+        return end - i + 1;
+    }
+    static const struct {
+        const char* name;
+        const char* text;
+    } named[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", No_Break}};
+    for (const auto& entry : named) {
+        if (name != entry.name) continue;
+        out += entry.text;
+        return end - i + 1;
+    }
+    return 0;
+}
+
+// The value of attribute `name` inside a tag's text, or empty.
+std::string Attribute(std::string_view tag, std::string_view name) {
+    std::size_t at = 0;
+    while ((at = Find_Ignoring_Case(tag, name, at)) != std::string_view::npos) {
+        const bool starts = at > 0 && Ascii_Space(tag[at - 1]);
+        std::size_t i = at + name.size();
+        at = i;
+        if (!starts) continue;
+        while (i < tag.size() && Ascii_Space(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && Ascii_Space(tag[i])) ++i;
+        if (i >= tag.size()) return {};
+        const char quote = tag[i];
+        if (quote == '"' || quote == '\'') {
+            const std::size_t close = tag.find(quote, i + 1);
+            return std::string(
+                tag.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+        }
+        std::size_t close = i;
+        while (close < tag.size() && !Ascii_Space(tag[close]) && tag[close] != '>' && tag[close] != '/')
+            ++close;
+        return std::string(tag.substr(i, close - i));
+    }
+    return {};
+}
+
+class Html_Table_Reader {
+public:
+    Html_Table_Reader(std::string_view html_, const Clip_Limits& limits) : html(html_), block(limits) {}
+
+    Clip_Read Run() {
+        std::size_t i = Find_Ignoring_Case(html, "<table");
+        if (i == std::string_view::npos) return block.Finish();
+        i = html.find('>', i);
+        if (i != std::string_view::npos) ++i;
+        int depth = 0;
+        while (i != std::string_view::npos && i < html.size() && !block.Failed()) {
+            const char c = html[i];
+            if (c == '<') {
+                i = Tag(i, depth);
+                if (finished) break;
+                continue;
+            }
+            if (in_cell) Text(c, i);
+            ++i;
+        }
+        if (!block.Failed()) {
+            Close_Cell();
+            Close_Row();
+        }
+        return block.Finish();
+    }
+
+private:
+    // Reads the tag at html[at]; returns the position after it.
+    std::size_t Tag(std::size_t at, int& depth) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = html.find("-->", at + 4);
+            return end == std::string_view::npos ? html.size() : end + 3;
+        }
+        const std::size_t end = html.find('>', at);
+        if (end == std::string_view::npos) return html.size();
+        const std::string_view tag = html.substr(at + 1, end - at - 1);
+        const bool closing = !tag.empty() && tag[0] == '/';
+        std::string_view name = tag.substr(closing ? 1 : 0);
+        std::size_t length = 0;
+        while (length < name.size() && !Ascii_Space(name[length]) && name[length] != '/') ++length;
+        name = name.substr(0, length);
+        const auto is = [&](std::string_view wanted) {
+            return name.size() == wanted.size() && Starts_With_Ignoring_Case(name, wanted);
+        };
+        if (is("table")) {
+            if (!closing)
+                ++depth;
+            else if (depth-- == 0)
+                finished = true;
+        } else if (depth > 0) {
+            // A table inside a cell: its text joins the cell.
+            if (is("br") && in_cell) Line_Break();
+        } else if (is("tr")) {
+            Close_Cell();
+            Close_Row();
+            if (!closing) in_row = block.Start_Row();
+        } else if (is("td") || is("th")) {
+            Close_Cell();
+            if (!closing) Open_Cell(To_Int(Attribute(tag, "colspan"), 1));
+        } else if (is("br") && in_cell) {
+            Line_Break();
+        } else if ((is("p") || is("div")) && in_cell && !closing && !cell.empty()) {
+            Line_Break();
+        } else if ((is("style") || is("script")) && !closing) {
+            const std::size_t close = Find_Ignoring_Case(html, is("style") ? "</style" : "</script", end);
+            return close == std::string_view::npos ? html.size() : close;
+        }
+        return end + 1;
+    }
+
+    void Open_Cell(int colspan) {
+        if (!in_row) in_row = block.Start_Row();
+        in_cell = true;
+        cell.clear();
+        span = std::clamp(colspan, 1, 1000);
+    }
+
+    void Close_Cell() {
+        if (!in_cell) return;
+        in_cell = false;
+        while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\n')) cell.pop_back();
+        std::replace(cell.begin(), cell.end(), '\x01', ' ');
+        if (!block.Add_Cell(std::move(cell))) return;
+        for (int k = 1; k < span && block.Add_Cell({}); ++k) {
+        }
+        cell.clear();
+    }
+
+    void Close_Row() { in_row = false; }
+
+    void Line_Break() {
+        while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+        cell += '\n';
+    }
+
+    void Text(char c, std::size_t& i) {
+        if (Ascii_Space(c)) {
+            if (!cell.empty() && cell.back() != ' ' && cell.back() != '\n') cell += ' ';
+            return;
+        }
+        if (c == '&') {
+            if (const std::size_t used = Decode_Reference(html, i, cell); used > 0) {
+                i += used - 1;
+                return;
+            }
+        }
+        cell += c;
+    }
+
+    std::string_view html;
+    Block_Builder block;
+    bool in_row = false;
+    bool in_cell = false;
+    bool finished = false;
+    std::string cell;
+    int span = 1;
+};
+
+} // namespace
+
+std::string Block_Tsv(const Cell_Block& block) {
+    std::string out;
+    for (const auto& row : block) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += '\t';
+            if (Needs_Quotes(row[c]))
+                Append_Quoted(out, row[c]);
+            else
+                out += row[c];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Block_Html(const Cell_Block& block) {
+    std::string out = "<meta charset=\"utf-8\"><table>";
+    for (const auto& row : block) {
+        out += "<tr>";
+        for (const std::string& cell : row) {
+            out += "<td>";
+            Append_Html_Escaped(out, cell);
+            out += "</td>";
+        }
+        out += "</tr>";
+    }
+    out += "</table>";
+    return out;
+}
+
+Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits) {
+    if (text.size() > limits.max_bytes) return {{}, Clip_Fault::Too_Large};
+    if (Starts_With(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string repaired;
+    if (!Is_Valid_Utf8(text)) {
+        repaired = To_Utf8(To_Utf16(text));
+        text = repaired;
+    }
+    // Some programs end their clipboard text with NUL characters.
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    Block_Builder block(limits);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    bool row_open = false;
+    bool unclosed_tail = false; // a quote found no closing quote: none further on will either
+    while (i < n && !block.Failed()) {
+        if (!row_open) {
+            if (!block.Start_Row()) break;
+            row_open = true;
+        }
+        std::string cell;
+        std::size_t next = i;
+        bool quoted_ok = false;
+        if (text[i] == '"' && !unclosed_tail) {
+            // A quoted cell: "" is one quote; what follows the closing quote up to the separator
+            // joins the cell as written.
+            std::size_t k = i + 1;
+            while (k < n) {
+                if (text[k] == '"') {
+                    if (k + 1 < n && text[k + 1] == '"') {
+                        cell += '"';
+                        k += 2;
+                        continue;
+                    }
+                    quoted_ok = true;
+                    ++k;
+                    break;
+                }
+                cell += text[k++];
+            }
+            next = k;
+            if (!quoted_ok) {
+                // No closing quote: the quote is a character like any other.
+                cell.clear();
+                unclosed_tail = true;
+            }
+        }
+        if (!quoted_ok) next = i;
+        while (next < n && text[next] != '\t' && text[next] != '\n' && text[next] != '\r')
+            cell += text[next++];
+        if (!block.Add_Cell(std::move(cell))) break;
+        if (next >= n) break;
+        if (text[next] == '\t') {
+            i = next + 1;
+            if (i == n) block.Add_Cell({}); // a row ending in a tab has an empty last cell
+            continue;
+        }
+        // A line end: CR LF, LF or CR.
+        i = next + ((text[next] == '\r' && next + 1 < n && text[next + 1] == '\n') ? 2 : 1);
+        row_open = false;
+    }
+    return block.Finish();
+}
+
+Clip_Read Parse_Html_Table(std::string_view html, const Clip_Limits& limits) {
+    if (html.size() > limits.max_bytes) return {{}, Clip_Fault::Too_Large};
+    std::string repaired;
+    if (!Is_Valid_Utf8(html)) {
+        repaired = To_Utf8(To_Utf16(html));
+        html = repaired;
+    }
+    return Html_Table_Reader(html, limits).Run();
+}
+
+std::string Utf16le_To_Utf8(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::u16string_view view(units);
+    if (!view.empty() && view.front() == u'\xFEFF') view.remove_prefix(1);
+    return To_Utf8(view);
+}
+
+std::string Libreoffice_Tsv_Text(std::string_view bytes) {
+    // Calc 7.4 on Linux hands this format over as UTF-8; other builds as UTF-16LE. UTF-16 text of
+    // a table is mostly ASCII, so every other byte is zero; UTF-8 text never holds a zero byte.
+    std::size_t zeros = 0;
+    for (std::size_t i = 1; i < bytes.size(); i += 2) zeros += bytes[i] == '\0';
+    const bool utf16 = Starts_With(bytes, "\xFF\xFE") || (bytes.size() >= 2 && zeros * 4 >= bytes.size());
+    return utf16 ? Utf16le_To_Utf8(bytes) : std::string(bytes);
+}
+
+Clip_Read Read_Clip(const Clip_Offer& offer, const Clip_Limits& limits) {
+    if (offer.libreoffice_tsv && !offer.libreoffice_tsv->empty()) {
+        if (offer.libreoffice_tsv->size() > limits.max_bytes * 2) return {{}, Clip_Fault::Too_Large};
+        Clip_Read read = Parse_Tsv(Libreoffice_Tsv_Text(*offer.libreoffice_tsv), limits);
+        if (read.fault != Clip_Fault::No_Text) return read;
+    }
+    if (offer.html && !offer.html->empty()) {
+        Clip_Read read = Parse_Html_Table(*offer.html, limits);
+        if (read.fault != Clip_Fault::No_Text) return read;
+    }
+    if (offer.plain && !offer.plain->empty()) return Parse_Tsv(*offer.plain, limits);
+    return {{}, Clip_Fault::No_Text};
+}
+
+} // namespace cfr
