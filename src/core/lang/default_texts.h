@@ -19,6 +19,8 @@ std::span<const Default_Text> Default_Texts_Params();
 std::span<const Default_Text> Default_Texts_Update();
 // 1300-1499: rule-table messages and the OPC UA variable list.
 std::span<const Default_Text> Default_Texts_Tables();
+// 1500-1999: texts added later to the windows above.
+std::span<const Default_Text> Default_Texts_Added();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 
