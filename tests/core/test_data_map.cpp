@@ -1,6 +1,7 @@
 // The data map: items read from the project files as the compiler reads them, or from the rows of
 // a window, and the findings of each kind.
 
+#include "image/USaveBincc.h"
 #include "image_test_support.h"
 #include "lang/text_table.h"
 #include "map/data_map_read.h"
@@ -131,6 +132,15 @@ TEST(Data_Map, Each_Kind_From_Project_Files) {
           .publish = {Publish("Int", 0, 4)},
           .subscribe = {Subscribe("Int", 0, 4)}},
          {"link opcua:1,publish:1,subscribe:1 [0,4)"}},
+        {"not_saved: an enabled variable without type",
+         // The device gets it (as a Boolean) and the variables below it; the list saves neither.
+         {.opc_ua = {Variable("Int16", 0, 2, true), Variable("", 10, 1, true),
+                     Variable("Int16", 20, 2, true)}},
+         {"not_saved opcua:2 [10,11)", "not_saved opcua:3 [20,22)"}},
+        {"not_saved: rules from the first one without topic",
+         {.subscribe = {Subscribe("Int", 0, 2), Subscribe("Int", 10, 2, {{"Topic", " "}}),
+                        Subscribe("Int", 20, 2)}},
+         {"not_saved subscribe:2 [10,12)", "not_saved subscribe:3 [20,22)"}},
     };
     for (const Kind_Case& c : cases) {
         const Data_Map map = Map_Of(c.project);
@@ -171,11 +181,13 @@ TEST(Data_Map, Rows_That_Count_And_Their_Values) {
                             Publish("Int", 0, 2, {{"Position", "x"}, {"Dimension", "y"}}),
                             Publish("Int", 3, 2, {{"Topic", " "}}), Publish("Int", 5, 2)},
                 .subscribe = {test::Without(Subscribe("Int", 9, 2), "Topic"), Subscribe("Int", 11, 2)}});
-    // Rows without Enable "Y" or a type, and rules from the first one without topic on, are left out;
-    // the others keep the row numbers of their window.
-    ASSERT_EQ(map.items.size(), 4u);
+    // Rows without Enable "Y" are left out. An enabled row without type is in the device image,
+    // and so is every rule, with or without topic; from the first variable without type and the
+    // first rule without topic on, the rows are marked as ones their window would not save. All
+    // keep the row numbers of their window.
+    ASSERT_EQ(map.items.size(), 9u);
     const auto expect_item = [&map](std::size_t i, Map_Side side, int row, const std::string& type, int start,
-                                    int length, Map_Access access) {
+                                    int length, Map_Access access, bool window_saves) {
         const Map_Item& item = map.items[i];
         EXPECT_EQ(item.side, side) << i;
         EXPECT_EQ(item.row, row) << i;
@@ -183,14 +195,58 @@ TEST(Data_Map, Rows_That_Count_And_Their_Values) {
         EXPECT_EQ(item.start, start) << i;
         EXPECT_EQ(item.length, length) << i;
         EXPECT_EQ(item.access, access) << i;
+        EXPECT_EQ(item.window_saves, window_saves) << i;
     };
-    // The compiler's conversions: a Position that is not a number is 0, such a Length 1; a type
-    // name in another letter case is code 0, Boolean; "read/write" is not "Read/Write".
-    expect_item(0, Map_Side::OPC_UA, 5, "Int16", 0, 1, Map_Access::Read_Write);
-    expect_item(1, Map_Side::OPC_UA, 6, "Boolean", 7, 2, Map_Access::Read);
+    // The compiler's conversions: no type is code 0, Boolean; a Position that is not a number is 0,
+    // such a Length 1; a type name in another letter case is Boolean too; "read/write" is not
+    // "Read/Write".
+    expect_item(0, Map_Side::OPC_UA, 4, "Boolean", 0, 4, Map_Access::Read_Write, false);
+    expect_item(1, Map_Side::OPC_UA, 5, "Int16", 0, 1, Map_Access::Read_Write, false);
+    expect_item(2, Map_Side::OPC_UA, 6, "Boolean", 7, 2, Map_Access::Read, false);
     // A missing or unusable Dimension is 4.
-    expect_item(2, Map_Side::Publish, 1, "Int", 1, 4, Map_Access::Read);
-    expect_item(3, Map_Side::Publish, 2, "Int", 0, 4, Map_Access::Read);
+    expect_item(3, Map_Side::Publish, 1, "Int", 1, 4, Map_Access::Read, true);
+    expect_item(4, Map_Side::Publish, 2, "Int", 0, 4, Map_Access::Read, true);
+    expect_item(5, Map_Side::Publish, 3, "Int", 3, 2, Map_Access::Read, false);
+    expect_item(6, Map_Side::Publish, 4, "Int", 5, 2, Map_Access::Read, false);
+    expect_item(7, Map_Side::Subscribe, 1, "Int", 9, 2, Map_Access::Write, false);
+    expect_item(8, Map_Side::Subscribe, 2, "Int", 11, 2, Map_Access::Write, false);
+    EXPECT_EQ(map.items[7].name, "");
+}
+
+// What the map of a hand-edited file lists is what the compiler puts into banks 2 and 3, row for row.
+TEST(Data_Map, The_Map_Of_A_File_Is_What_The_Compiler_Puts_In_The_Banks) {
+    const test::Image_Project folder(
+        {.opc_ua = test::OPC_UA_Server({Variable("Int16", 0, 2, true), Variable("", 4, 1, true),
+                                        Variable("Float", 8, 4, false, {{"Enable", "N"}}),
+                                        Variable("Float", 12, 4, false)}),
+         .mqtt = test::MQTT_Set_Topic(
+             {Publish("Int", 0, 2), Publish("Int", 20, 2, {{"Topic", ""}}), Publish("Float", 12, 4)},
+             {test::Without(Subscribe("Int", 30, 2), "Mnemonic"), Subscribe("Float", 12, 4)})});
+    USaveBincc compiler;
+    ASSERT_TRUE(compiler.Compile_Device_Image(folder.Files()).ok);
+    std::vector<std::pair<std::int64_t, std::int64_t>> compiled[3];
+    for (const TOPC_UA_Var& variable : compiler.OPC_UA_Server().Variables)
+        compiled[0].emplace_back(variable.Position, variable.Length);
+    for (const TMQTT_Publish_Data& rule : compiler.MQTT().Publish_Data)
+        compiled[1].emplace_back(rule.Position, rule.Length);
+    for (const TMQTT_Subscribe_Data& rule : compiler.MQTT().Subscribe_Data)
+        compiled[2].emplace_back(rule.Position, rule.Length);
+
+    const Data_Map map = Project_Data_Map(folder.Path());
+    std::vector<std::pair<std::int64_t, std::int64_t>> mapped[3];
+    for (const Map_Item& item : map.items)
+        mapped[static_cast<std::size_t>(item.side)].emplace_back(item.start, item.length);
+    for (std::size_t side = 0; side < 3; ++side) EXPECT_EQ(mapped[side], compiled[side]) << side;
+    EXPECT_EQ(compiled[0].size(), 3u);
+    EXPECT_EQ(compiled[1].size(), 3u);
+    EXPECT_EQ(compiled[2].size(), 2u);
+    // The subscribe rule without Mnemonic: the window stops loading there.
+    EXPECT_EQ(Described(map),
+              (std::vector<std::string>{
+                  "link opcua:1,publish:1 [0,2)", "link opcua:4,publish:3,subscribe:2 [12,16)",
+                  "not_saved opcua:2 [4,5)", "not_saved opcua:4 [12,16)", "not_saved publish:2 [20,22)",
+                  "not_saved publish:3 [12,16)", "not_saved subscribe:1 [30,32)",
+                  "not_saved subscribe:2 [12,16)", "nothing_writes publish:2 [20,22)"}));
 }
 
 TEST(Data_Map, A_File_Is_Read_As_Far_As_Its_Window_Holds_Rows) {
@@ -262,15 +318,17 @@ TEST(Data_Map, The_Rows_Of_A_Window_Read_As_Their_Saved_File) {
         EXPECT_EQ(Described(*map), Described(saved));
     }
 
-    // An edit not yet saved shows at once; a variable below a row without type still counts
-    // (the list's OK checks it), a rule below a row without topic does not (a save drops it).
+    // An edit not yet saved shows at once; a variable below a row without type does not count,
+    // nor does a rule below a row without topic: OK saves neither, so the device never gets them.
     list.Set_Text(1, OPC_UA_Col::Position, "1998");
     fill(6, true, "Byte", "40", "1", "Read/Write");
     rule(publish, 4, "d", "Int", "50", "1");
     const Data_Map edited =
         Build_Data_Map({.opc_ua_file = "", .mqtt_file = mqtt_file, .opc_ua_table = &list});
     EXPECT_EQ(edited.items.front().start, 1998);
-    EXPECT_EQ(edited.items[3].row, 6);
+    ASSERT_EQ(edited.items.size(), 6u);
+    EXPECT_EQ(edited.items[2].row, 4);
+    EXPECT_EQ(edited.items[3].side, Map_Side::Publish);
     EXPECT_EQ(Build_Data_Map({.opc_ua_file = opc_ua_file,
                               .mqtt_file = "",
                               .publish_table = &publish,

@@ -70,6 +70,24 @@ TEST_F(Projects_Test, Open_Dialog_Lists_Folders_Only_And_Preselects_Ignoring_Cas
     EXPECT_EQ(Preselect_Open_Conf({}, state).row, -1);
 }
 
+// Folder names differ in letter case on this system: the open configuration itself comes first,
+// a name differing only in case only when the open one is not listed.
+TEST_F(Projects_Test, Open_Dialog_Prefers_The_Exact_Name) {
+    const struct {
+        std::vector<std::string> names;
+        int row;
+    } cases[] = {
+        {{"Plant", "plant"}, 1}, {{"plant", "Plant"}, 0},          {{"PLANT"}, 0},
+        {{"Other"}, 0},          {{"Other", "PLANT", "plant"}, 2}, {{"Other", "PLANT", "Plant"}, 1},
+    };
+    state.Active_Project_Dir = state.Projects_Dir + "/plant";
+    for (const auto& c : cases) {
+        const Open_Conf_Selection selected = Preselect_Open_Conf(c.names, state);
+        EXPECT_EQ(selected.row, c.row) << c.names.front();
+        EXPECT_EQ(selected.name, c.names[static_cast<std::size_t>(c.row)]) << c.names.front();
+    }
+}
+
 TEST_F(Projects_Test, Opening_And_Losing_The_Folder) {
     std::filesystem::create_directory(state.Projects_Dir + "/Plant");
     Open_Project_Named(state, "Plant");

@@ -4,7 +4,12 @@
 #include "update/device_update.h"
 #include "update_fakes.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace cfr {
 namespace {
@@ -109,6 +114,104 @@ TEST(Run_Ethernet_Update, Outcomes) {
                       std::string::npos);
         } else {
             EXPECT_TRUE(starter.started.empty());
+        }
+    }
+}
+
+// The fake gateway's clock, but the updater's wait also passes in real time for a real process.
+class Sleeping_Clock : public Fake_Clock {
+public:
+    void Sleep_Us(std::int64_t us) override {
+        Fake_Clock::Sleep_Us(us);
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+    }
+};
+
+// PATH as a test sets it, back as it was afterwards.
+class Path_Setting {
+public:
+    explicit Path_Setting(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) saved = old;
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~Path_Setting() {
+        if (saved)
+            ::setenv("PATH", saved->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+    Path_Setting(const Path_Setting&) = delete;
+    Path_Setting& operator=(const Path_Setting&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+
+// The updater users put beside the program is a Windows program. A fake wine on the PATH writes
+// its working folder and its arguments down; no real updater is ever started.
+TEST(Run_Ethernet_Update, A_Windows_Updater_Runs_Through_Wine) {
+    const struct {
+        const char* name;
+        std::string updater; // the file's first bytes
+        bool executable;
+        bool wine_on_path;
+        Update_Outcome outcome;
+        bool through_wine;
+        bool names_wine; // the message says that wine is missing
+    } cases[] = {
+        {"Windows program, wine on the PATH", "MZ\x90\x03PE", false, true, Update_Outcome::Updater_Ended,
+         true, false},
+        {"marked executable: Exec format error", "MZ\x90\x03PE", true, true, Update_Outcome::Updater_Ended,
+         true, false},
+        {"no wine", "MZ\x90\x03PE", false, false, Update_Outcome::Updater_Not_Started, false, true},
+        {"not a Windows program: wine does not get it", "just text\n", true, true,
+         Update_Outcome::Updater_Not_Started, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Temp_Dir dir;
+        const std::filesystem::path bin = dir / "bin";
+        const std::filesystem::path log = dir / "wine.log";
+        std::filesystem::create_directory(bin);
+        if (c.wine_on_path) {
+            test::Write_Text(
+                bin / "wine",
+                "#!/bin/sh\n{ pwd -P; echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                    log.string() + "'\n");
+            std::filesystem::permissions(bin / "wine", std::filesystem::perms::owner_all);
+        }
+        const Path_Setting path(bin.string() + ":/usr/bin:/bin");
+
+        Shared_State state;
+        Fill_Default_Texts(state);
+        state.Program_Dir = (dir / "Program Folder").string(); // a blank: the path stays one argument
+        std::filesystem::create_directory(state.Program_Dir);
+        Set_Program_Folders(state);
+        state.Active_Project_Dir = Join_Path(state.Projects_Dir, "Plant");
+        const std::string updater = state.Program_Dir + "/Ethernet_Update.exe";
+        test::Write_Text(updater, c.updater);
+        if (c.executable) std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+
+        Sleeping_Clock clock;
+        Fake_Gateway gateway(clock, {1, 1});
+        test::Counting_Pump events(clock);
+        Posix_Program_Starter starter;
+        test::Fake_Message_Box messages;
+        Update_Ports ports{gateway, clock, events, starter, nullptr, messages, {10000, 10}};
+
+        EXPECT_EQ(Run_Ethernet_Update(state, {"127.0.0.1", 2, true}, ports), c.outcome);
+        EXPECT_TRUE(File_Exists(dir / "Program Folder" / "Ethernet_Update.xml"));
+        if (c.through_wine) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(test::Read_Text(log),
+                      std::filesystem::current_path().string() + "\n1\n" + updater + "\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(log));
+            const std::string expected = "Error!!! The update program cannot be started: " + updater +
+                                         (c.names_wine ? "\nIt is a Windows program and needs wine to run on "
+                                                         "this system: install the Debian package \"wine\"."
+                                                       : "");
+            EXPECT_EQ(messages.shown, (std::vector<Shown_Message>{{"error", expected}}));
         }
     }
 }

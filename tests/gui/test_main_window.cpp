@@ -13,8 +13,10 @@
 #include "update/TFBoot.h"
 
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 
 using cfr::test::Files;
 using cfr::test::Test_Configurator;
@@ -48,6 +50,31 @@ private slots:
         QCOMPARE(app.main_window->size(), QSize(694, 440));
         QCOMPARE(app.main_window->windowTitle(),
                  QStringLiteral("Kelvor - Configurator CFR117 - OPC UA Server / MQTT "));
+    }
+
+    // Centred on the screen, like the parameters window; the dialogs then open over its middle.
+    void Opens_Centred_And_Its_Dialogs_Over_It() {
+        Test_Configurator app;
+        cfr::gui::TFTessaroeFirmWare& window = *app.main_window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        const QPoint centre = window.frameGeometry().center();
+        QVERIFY2(std::abs(centre.x() - screen.center().x()) <= 1 &&
+                     std::abs(centre.y() - screen.center().y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 on %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(screen.center().x())
+                                .arg(screen.center().y())));
+        auto dialog_centre = std::make_shared<QPoint>();
+        When_Modal([dialog_centre](QWidget* dialog) {
+            *dialog_centre = dialog->frameGeometry().center();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        window.Btn_Click(window.Btn_New);
+        QVERIFY((*dialog_centre - centre).manhattanLength() <= 2);
+        window.hide();
     }
 
     void Steps_Without_A_Configuration_Show_Only_Text_18() {

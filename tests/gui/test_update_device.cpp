@@ -37,6 +37,14 @@ std::string Topics_With_QoS(const std::string& qos) {
     return xml;
 }
 
+// A clock that moves only when told.
+class Stepped_Clock : public Clock {
+public:
+    std::int64_t Now_Us() override { return now_us; }
+    void Sleep_Us(std::int64_t us) override { now_us += us; }
+    std::int64_t now_us = 1'000'000'000;
+};
+
 class Test_Update_Device : public QObject {
     Q_OBJECT
 
@@ -89,7 +97,7 @@ private slots:
         QVERIFY(!Open_Project(app).empty());
         app.state.Enable_Internet = app.state.Enable_Update = true;
         QTimer* timer = app.main_window->Timer_Update;
-        timer->start(60000);
+        app.main_window->Update_Timer_State();
         auto active_while_open = std::make_shared<bool>(true);
         When_Modal([timer, active_while_open](QWidget* modal) {
             *active_while_open = timer->isActive();
@@ -106,6 +114,47 @@ private slots:
         When_Modal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         app.main_window->Btn_Click(app.main_window->Btn_CreateBin);
         QVERIFY(!timer->isActive());
+    }
+
+    // Held and resumed, the timer goes on with the time it had left, once: switched off and on
+    // again it counts its own interval (a minute before the first check, two hours after), not
+    // the seconds that were left.
+    void A_Resumed_Timer_Keeps_Its_Own_Interval() {
+        Test_Configurator app;
+        QVERIFY(!Open_Project(app).empty());
+        Stepped_Clock clock;
+        app.context.clock = &clock;
+        gui::TFTessaroeFirmWare& window = *app.main_window;
+        window.HTTP1.reset(); // the check asks no server
+        QTimer* timer = window.Timer_Update;
+        // A coarse timer may run up to 5 % late, and the test itself takes some time.
+        const auto left_about = [timer](int ms) {
+            const int left = timer->remainingTime();
+            return timer->isActive() && left > ms - ms / 10 && left <= ms + ms / 20;
+        };
+        const auto off_and_on = [&app, &window] {
+            app.state.Enable_Update = false;
+            window.Update_Timer_State();
+            app.state.Enable_Update = true;
+            window.Update_Timer_State();
+        };
+        app.state.Enable_Internet = app.state.Enable_Update = true;
+        window.Update_Timer_State();
+        QVERIFY(left_about(60000));
+
+        clock.now_us += 50'000'000;
+        QCOMPARE(Press_Update(app), QStringLiteral("TFBoot"));
+        QVERIFY2(left_about(10000), QByteArray::number(timer->remainingTime()));
+        off_and_on();
+        QVERIFY2(left_about(60000), QByteArray::number(timer->remainingTime()));
+
+        window.Timer_UpdateTimer();
+        QVERIFY(left_about(7200000));
+        clock.now_us += 1800'000'000;
+        QCOMPARE(Press_Update(app), QStringLiteral("TFBoot"));
+        QVERIFY2(left_about(5400000), QByteArray::number(timer->remainingTime()));
+        off_and_on();
+        QVERIFY2(left_about(7200000), QByteArray::number(timer->remainingTime()));
     }
 
     void A_Compile_Error_Shows_An_Error_And_Writes_Nothing() {

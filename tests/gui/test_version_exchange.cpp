@@ -148,8 +148,8 @@ private slots:
         gui::TFTessaroeFirmWare& main_window = *configurator->main_window;
         configurator->state.Enable_Internet = true;
         configurator->state.Enable_Update = true;
-        main_window.Timer_Update->setInterval(10); // stands for the first minute
         main_window.Update_Timer_State();
+        main_window.Timer_Update->start(10); // stands for the first minute
         QTRY_VERIFY(!main_window.LL_Update->isHidden());
         QCOMPARE(main_window.LL_Update->text(),
                  QString::fromStdString("<a href=\"" + server.Url() +

@@ -11,7 +11,6 @@ constexpr int Text_Name_Not_Valid = 105;
 constexpr int Text_Name_Exists = 106;
 constexpr int Text_Name_Empty = 107;
 
-// A name that would reach outside PROJECTS (a separator, "." or "..") cannot be a folder name there.
 char Lower_Ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -27,6 +26,7 @@ bool Same_Ignoring_Ascii_Case(const std::string& a, const std::string& b) {
 
 int Create_New_Project(Shared_State& state, const std::string& name) {
     if (name.empty()) return Text_Name_Empty;
+    // A name that would reach outside PROJECTS (a separator, "." or "..") cannot be a folder name there.
     if (!Is_Plain_Name(name)) return Text_Name_Not_Valid;
     const std::string folder = Join_Path(state.Projects_Dir, name);
     std::error_code ec;
@@ -55,6 +55,10 @@ std::vector<std::string> Load_Existing_Configuration(const std::string& projects
 }
 
 int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name) {
+    // Folder names here tell letter case apart: "Plant" and "plant" are two configurations, and
+    // the one that is open must win over its namesake listed before it.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
     for (std::size_t i = 0; i < names.size(); ++i)
         if (Same_Ignoring_Ascii_Case(names[i], name)) return static_cast<int>(i);
     return -1;

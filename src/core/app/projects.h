@@ -15,7 +15,8 @@ int Create_New_Project(Shared_State& state, const std::string& name);
 // Every sub-folder of the projects folder, in the order the folder enumeration gives them.
 std::vector<std::string> Load_Existing_Configuration(const std::string& projects_dir);
 
-// Position of the first entry equal to name when a-z are compared without regard to case, or -1.
+// Position of the entry equal to name; when there is none, of the first entry equal to it when
+// a-z are compared without regard to case; else -1.
 int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name);
 
 // Folder name of the open configuration: Active_Project_Dir after Projects_Dir and the separator.

@@ -17,6 +17,7 @@ constexpr Finding_Def Finding_Defs[] = {
     {Finding_Kind::Never_Written, "never_written", Finding_Level::Note, 1349},
     {Finding_Kind::Nothing_Writes, "nothing_writes", Finding_Level::Note, 1350},
     {Finding_Kind::Type_Mismatch, "type_mismatch", Finding_Level::Problem, 1351},
+    {Finding_Kind::Not_Saved, "not_saved", Finding_Level::Note, 1651},
     {Finding_Kind::Link, "link", Finding_Level::Link, 1352},
 };
 
@@ -189,6 +190,16 @@ public:
         }
     }
 
+    // Rows of a hand-edited file that the device gets but their window would drop.
+    void Not_Saved() {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Map_Item& item = items[i];
+            if (!item.window_saves)
+                Add(Finding_Kind::Not_Saved, {Index(i)}, item.start,
+                    std::max(item.End(), std::int64_t{item.start}));
+        }
+    }
+
     // Items of both sides with exactly the same range: one link per range naming all of them, and
     // a type mismatch naming those whose type some item of the other side disagrees with.
     void Links() {
@@ -305,6 +316,7 @@ Data_Map Compute_Data_Map(std::vector<Map_Item> items) {
     finder.Overlaps();
     finder.Two_Writers(counts);
     finder.Unwritten(counts);
+    finder.Not_Saved();
     finder.Links();
 
     std::stable_sort(map.findings.begin(), map.findings.end(),

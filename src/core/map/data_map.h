@@ -26,6 +26,9 @@ struct Map_Item {
     std::int32_t start = 0;
     std::int32_t length = 0;
     Map_Access access = Map_Access::Read;
+    // False for a row of a hand-edited file that the compiler puts into the device image but its
+    // window would not save (nor, for a rule, even load).
+    bool window_saves = true;
 
     std::int64_t End() const { return std::int64_t{start} + length; }
 };
@@ -41,6 +44,7 @@ enum class Finding_Kind {
     Never_Written,
     Nothing_Writes,
     Type_Mismatch,
+    Not_Saved,
     Link
 };
 enum class Finding_Level { Problem, Note, Link };

@@ -26,35 +26,36 @@ std::string MQTT_Device_Type(std::string_view data_type) {
     return names[MQTT_Data_Format_Code(data_type)];
 }
 
-// One OPC UA row, whatever holds its attributes: `get(name)` gives the attribute's text.
-template <class Get> void Add_OPC_UA_Row(int row, const Get& get, std::vector<Map_Item>& items) {
-    const std::string_view type = get("Type").value_or("");
-    if (!OPC_UA_Enabled(get("Enable").value_or("")) || Trim(type).empty()) return;
+// One OPC UA row, whatever holds its attributes: `get(name)` gives the attribute's text. Every
+// enabled row is in the device image; one without a type becomes a Boolean there.
+template <class Get>
+void Add_OPC_UA_Row(int row, const Get& get, bool window_saves, std::vector<Map_Item>& items) {
+    if (!OPC_UA_Enabled(get("Enable").value_or(""))) return;
     Map_Item item;
     item.side = Map_Side::OPC_UA;
     item.row = row;
     item.name = Valid_Utf8(std::string(get("Name").value_or("")));
-    item.type = OPC_UA_Device_Type(type);
+    item.type = OPC_UA_Device_Type(get("Type").value_or(""));
     item.start = Row_Integer(get("Position"), OPC_UA_Position_Rule);
     item.length = Row_Integer(get("Length"), OPC_UA_Length_Rule);
     item.access = OPC_UA_Writable(get("ReadWrite").value_or("")) ? Map_Access::Read_Write : Map_Access::Read;
+    item.window_saves = window_saves;
     items.push_back(std::move(item));
 }
 
-// One MQTT rule; false for a row without topic, which ends its list.
-template <class Get> bool Add_MQTT_Row(Map_Side side, int row, const Get& get, std::vector<Map_Item>& items) {
-    const std::string_view topic = get("Topic").value_or("");
-    if (Trim(topic).empty()) return false;
+// One MQTT rule: every row of a list is one in the device image, with or without topic.
+template <class Get>
+void Add_MQTT_Row(Map_Side side, int row, const Get& get, bool window_saves, std::vector<Map_Item>& items) {
     Map_Item item;
     item.side = side;
     item.row = row;
-    item.name = Valid_Utf8(Strip_Line_Breaks(topic));
+    item.name = Valid_Utf8(Strip_Line_Breaks(get("Topic").value_or("")));
     item.type = MQTT_Device_Type(get("DataType").value_or(""));
     item.start = Row_Integer(get("Position"), MQTT_Position_Rule);
     item.length = Row_Integer(get("Dimension"), MQTT_Dimension_Rule);
     item.access = side == Map_Side::Publish ? Map_Access::Read : Map_Access::Write;
+    item.window_saves = window_saves;
     items.push_back(std::move(item));
-    return true;
 }
 
 // A file row's attributes.
@@ -92,20 +93,35 @@ struct MQTT_Table_Row {
 };
 
 // The element rows of a list element, numbered from 1 as the window loads them, as many as the
-// window holds: it drops the others on its next save.
+// window holds (the map lists pairs of items: a file of thousands of rows on the same bytes would
+// make millions).
 template <class Each> void For_Element_Rows(pugi::xml_node list, int most, const Each& each) {
     int number = 0;
     for (pugi::xml_node row = list.first_child(); row && number < most; row = row.next_sibling())
-        if (row.type() == pugi::node_element && !each(++number, Xml_Row{row})) return;
+        if (row.type() == pugi::node_element) each(++number, Xml_Row{row});
+}
+
+// The variable list saves its rows up to the first one without type.
+bool Window_Saves_Variable(const Xml_Row& get) {
+    return !Trim(get("Type").value_or("")).empty();
+}
+
+// The MQTT window loads a list up to the first row lacking an attribute it needs, and saves it up
+// to the first rule without topic.
+bool Window_Saves_Rule(const MQTT_Table_Def& def, const Xml_Row& get) {
+    for (const MQTT_Column& column : def.columns)
+        if (column.required && !get(column.attribute)) return false;
+    return !Trim(get("Topic").value_or("")).empty();
 }
 
 void Add_OPC_UA_File(const std::string& path, Data_Map& map) {
     Project_Document file;
     if (!Load_Project_File(path, file)) return;
+    bool saves = true;
     For_Element_Rows(OPC_UA_Variables_Node(file.document), OPC_UA_Row_Count - 1,
-                     [&map](int row, const Xml_Row& get) {
-                         Add_OPC_UA_Row(row, get, map.items);
-                         return true;
+                     [&map, &saves](int row, const Xml_Row& get) {
+                         saves = saves && Window_Saves_Variable(get);
+                         Add_OPC_UA_Row(row, get, saves, map.items);
                      });
 }
 
@@ -115,22 +131,28 @@ void Add_MQTT_File(const std::string& path, Data_Map& map) {
     const pugi::xml_node root = Root_By_Position(file, path);
     for (const MQTT_List list : {MQTT_List::Publish, MQTT_List::Subscribe}) {
         const Map_Side side = list == MQTT_List::Publish ? Map_Side::Publish : Map_Side::Subscribe;
-        For_Element_Rows(
-            root.child(MQTT_Def(list).element), MQTT_Max_Rules,
-            [&map, side](int row, const Xml_Row& get) { return Add_MQTT_Row(side, row, get, map.items); });
+        const MQTT_Table_Def& def = MQTT_Def(list);
+        bool saves = true;
+        For_Element_Rows(root.child(def.element), MQTT_Max_Rules,
+                         [&map, &def, &saves, side](int row, const Xml_Row& get) {
+                             saves = saves && Window_Saves_Rule(def, get);
+                             Add_MQTT_Row(side, row, get, saves, map.items);
+                         });
     }
 }
 
+// A window's rows as OK would save them; the compiler then takes every one of them.
 void Add_OPC_UA_Table(const Rule_Table& table, Data_Map& map) {
-    for (int row = 1; row < table.Row_Count(); ++row)
-        Add_OPC_UA_Row(row, OPC_UA_Table_Row{table, row}, map.items);
+    const int rows = OPC_UA_Saved_Rows(table);
+    for (int row = 1; row <= rows; ++row) Add_OPC_UA_Row(row, OPC_UA_Table_Row{table, row}, true, map.items);
 }
 
 void Add_MQTT_Table(const Rule_Table& table, MQTT_List list, Data_Map& map) {
     const Map_Side side = list == MQTT_List::Publish ? Map_Side::Publish : Map_Side::Subscribe;
     const MQTT_Table_Def& def = MQTT_Def(list);
-    for (int row = 1; row < table.Row_Count(); ++row)
-        if (!Add_MQTT_Row(side, row, MQTT_Table_Row{table, def, row}, map.items)) return;
+    const int rules = MQTT_Saved_Rules(table);
+    for (int row = 1; row <= rules; ++row)
+        Add_MQTT_Row(side, row, MQTT_Table_Row{table, def, row}, true, map.items);
 }
 
 // A file that cannot be read leaves its side out and says why.

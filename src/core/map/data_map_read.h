@@ -2,9 +2,13 @@
 // Where the data map's items come from: the project files, read with the compiler's conversions
 // and defaults, or for one side the rows as they stand in its window (unsaved edits included).
 //
-// Rows that count: enabled OPC UA rows with a type (the rows the list's OK checks), publish and
-// subscribe rows down to the first one without topic (the rules a save keeps). A file is read as
-// far as its window holds rows: 250 variables, 1024 rules per list.
+// Rows that count are the ones the compiler puts into the device image. From a file: every enabled
+// variable, with or without a type, and every publish and subscribe rule, with or without topic;
+// the rows a hand-edited file holds that its window would not save (from the first variable
+// without type, from the first rule without topic or without an attribute the window needs) are
+// marked, and the map says so. From a window: the rows OK would save, the variables above the
+// first one without type and the rules above the first one without topic, the enabled ones for
+// OPC UA. A file is read as far as its window holds rows: 250 variables, 1024 rules per list.
 
 #include "map/data_map.h"
 #include "tables/rule_table.h"

@@ -38,8 +38,19 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
     }
 
     const std::string updater = Updater_File(state);
-    const Program_Run run =
+    Program_Run run =
         Start_Program(updater, "", false, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
+    if (run.status == Program_Status::Not_Started && Is_Windows_Program(updater)) {
+        // The updater is a Windows program and this system does not run it by itself: wine does,
+        // with the updater's path as its one argument, in the same current folder, with the same
+        // wait; the updater finds its job file beside itself as before.
+        const std::string wine = Find_On_Path("wine", Program_Search_Path());
+        if (wine.empty()) {
+            ports.messages.Error(state.Text(1238) + updater + "\n" + state.Text(1650));
+            return Update_Outcome::Updater_Not_Started;
+        }
+        run = Run_Program(wine, {updater}, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
+    }
     switch (run.status) {
     case Program_Status::Not_Started:
         ports.messages.Error(state.Text(1238) + updater);

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -71,12 +75,17 @@ void Posix_Program_Starter::Leave_Running(std::int64_t id) {
 Program_Run Start_Program(const std::string& NomeSW, const std::string& Parameter, [[maybe_unused]] bool tipo,
                           Program_Starter& starter, Clock& clock, Wait_Observer* observer,
                           const Program_Wait& wait) {
-    Program_Run run;
     std::vector<std::string> arguments;
     std::istringstream words(Parameter);
     for (std::string word; words >> word;) arguments.push_back(word);
+    return Run_Program(NomeSW, arguments, starter, clock, observer, wait);
+}
 
-    const Program_Starter::Started started = starter.Start(NomeSW, arguments);
+Program_Run Run_Program(const std::string& program, const std::vector<std::string>& arguments,
+                        Program_Starter& starter, Clock& clock, Wait_Observer* observer,
+                        const Program_Wait& wait) {
+    Program_Run run;
+    const Program_Starter::Started started = starter.Start(program, arguments);
     if (!started.ok) {
         run.error = started.error;
         return run;
@@ -99,6 +108,32 @@ Program_Run Start_Program(const std::string& NomeSW, const std::string& Paramete
     }
     if (observer) observer->Wait_Ends();
     return run;
+}
+
+bool Is_Windows_Program(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] = {};
+    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+std::string Find_On_Path(const std::string& name, std::string_view folders) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+        if (folder.empty()) continue;
+        const std::string candidate = std::string(folder) + "/" + name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::string Program_Search_Path() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
 }
 
 } // namespace cfr

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr {
@@ -64,5 +65,19 @@ struct Program_Run {
 Program_Run Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
                           Program_Starter& starter, Clock& clock, Wait_Observer* observer,
                           const Program_Wait& wait = {});
+// The same with the arguments given one by one, so that one holding a blank stays whole.
+Program_Run Run_Program(const std::string& program, const std::vector<std::string>& arguments,
+                        Program_Starter& starter, Clock& clock, Wait_Observer* observer,
+                        const Program_Wait& wait = {});
+
+// True when the file starts as a DOS or Windows program does ("MZ"): this system runs it only
+// through wine, unless it has been set up to run such files by itself.
+bool Is_Windows_Program(const std::string& path);
+
+// The first file called `name` that may be executed in the folders of `folders` (separated by
+// ':', as in PATH; empty entries are skipped, never taken for the current folder), or "".
+std::string Find_On_Path(const std::string& name, std::string_view folders);
+// The PATH of this process ("" when it has none).
+std::string Program_Search_Path();
 
 } // namespace cfr

@@ -17,13 +17,14 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 #include "tables/TFTopicTemplate.h"
 #include "update/TFBoot.h"
+#include "widgets/base_dialog.h"
 #include "widgets/style.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QStyle>
-#include <algorithm>
 #include <filesystem>
 
 namespace cfr::gui {
@@ -133,7 +134,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
-    Timer_Update->setInterval(60000);
+    Timer_Update->setInterval(static_cast<int>(First_Update_Check_Ms));
     connect(Timer_Update, &QTimer::timeout, this, &TFTessaroeFirmWare::Timer_UpdateTimer);
     HTTP1 = std::make_unique<Qt_Http_Client>();
 
@@ -304,11 +305,11 @@ void TFTessaroeFirmWare::Update_Device() {
     // The version check blocks the window for up to 10 s: it must not run inside the echo check
     // or the updater's wait. It is held while the update dialog is open and then goes on with the
     // time it had left.
-    const bool timer_was_active = Timer_Update->isActive();
-    const int timer_left_ms = std::max(Timer_Update->remainingTime(), 0);
-    Timer_Update->stop();
+    Update_Check.Hold(Now_Ms());
+    Follow_Update_Check();
     context.dialogs.FBoot->exec();
-    if (timer_was_active && Update_Timer_Enabled(context.state)) Timer_Update->start(timer_left_ms);
+    Update_Check.Resume(Update_Timer_Enabled(context.state), Now_Ms());
+    Follow_Update_Check();
 }
 
 void TFTessaroeFirmWare::Save_Setting() {
@@ -318,10 +319,9 @@ void TFTessaroeFirmWare::Save_Setting() {
 
 void TFTessaroeFirmWare::Update_Timer_State() {
     // A running timer keeps its countdown: confirming the options must not postpone the check.
-    if (!Update_Timer_Enabled(context.state))
-        Timer_Update->stop();
-    else if (!Timer_Update->isActive())
-        Timer_Update->start();
+    const bool was_active = Update_Check.Active();
+    Update_Check.Set_Enabled(Update_Timer_Enabled(context.state), Now_Ms());
+    if (Update_Check.Active() != was_active) Follow_Update_Check();
 }
 
 void TFTessaroeFirmWare::Timer_UpdateTimer() {
@@ -329,8 +329,16 @@ void TFTessaroeFirmWare::Timer_UpdateTimer() {
     const bool newer = HTTP1 && Check_Version(*HTTP1, context.update_server);
     if (newer) Set_Update_Notice_Text();
     LL_Update->setVisible(newer);
-    Timer_Update->setInterval(7200000);
-    Timer_Update->start();
+    // The check may have held the window for seconds: the two hours count from its end.
+    Update_Check.Checked(Now_Ms());
+    Follow_Update_Check();
+}
+
+void TFTessaroeFirmWare::Follow_Update_Check() {
+    if (Update_Check.Active())
+        Timer_Update->start(static_cast<int>(Update_Check.Left_Ms(Now_Ms())));
+    else
+        Timer_Update->stop();
 }
 
 void TFTessaroeFirmWare::Set_Update_Notice_Text() {
@@ -351,6 +359,13 @@ bool TFTessaroeFirmWare::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFTessaroeFirmWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred as the program shows it; the dialogs open over it. Restoring a minimised window (a
+    // show by the window system) leaves it where the user put it.
+    if (!event->spontaneous()) Centre_On_Screen(*this);
 }
 
 void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {

@@ -2,7 +2,9 @@
 // The main window: the numbered steps of the configuration workflow and the owner of the
 // process-wide start-up, language switch and settings save.
 
+#include "app/clock.h"
 #include "app/gui_context.h"
+#include "options/update_check_timer.h"
 #include "options/version_check.h"
 #include "widgets/bands.h"
 
@@ -56,22 +58,29 @@ public:
     Picture_Button* Btn_OPC_UA_Server_Access;
     Picture_Button* Btn_MQTT_Set_Topic;
     Picture_Button* Btn_CreateBin;
+    // Wakes Timer_UpdateTimer when Update_Check says a check is due.
     QTimer* Timer_Update;
+    Update_Check_Timer Update_Check;
     // The version check's HTTP client; tests may put another one in its place.
     std::unique_ptr<Http_Client> HTTP1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Set_Configuration_Labels();
     void Set_Update_Notice_Text(); // text 19 as a link to the download page
+    // Starts or stops Timer_Update as Update_Check stands now.
+    void Follow_Update_Check();
+    std::int64_t Now_Ms() { return (context.clock ? *context.clock : Own_Clock).Now_Ms(); }
     const std::string& T(int index) const { return context.state.Text(index); }
 
     Gui_Context& context;
     // The device image compiler, with its bank buffers, lives as long as the program.
     std::unique_ptr<USaveBincc> Device_Image;
+    Steady_Clock Own_Clock; // when the context brings no clock
 };
 
 } // namespace cfr::gui

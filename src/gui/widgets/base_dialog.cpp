@@ -34,14 +34,18 @@ void Base_Dialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-void Base_Dialog::Centre_On_Screen() {
-    const QScreen* shown_on = screen();
+void Centre_On_Screen(QWidget& window) {
+    const QScreen* shown_on = window.screen();
     if (!shown_on) return;
     const QRect area = shown_on->availableGeometry();
-    QRect frame = frameGeometry();
+    QRect frame = window.frameGeometry();
     frame.moveCenter(area.center());
     // A window taller or wider than the screen keeps its title bar on it.
-    move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    window.move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+}
+
+void Base_Dialog::Centre_On_Screen() {
+    gui::Centre_On_Screen(*this);
 }
 
 void Base_Dialog::resizeEvent(QResizeEvent* event) {

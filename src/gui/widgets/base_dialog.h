@@ -9,6 +9,10 @@
 
 namespace cfr::gui {
 
+// Puts a window in the middle of the screen it is shown on; one larger than the screen keeps its
+// title bar on it. The main window and the dialogs that centre themselves share it.
+void Centre_On_Screen(QWidget& window);
+
 class Base_Dialog : public QDialog {
     Q_OBJECT
 public:
