@@ -10,6 +10,7 @@
 #include "app/gui_context.h"
 #include "app/program_dir.h"
 #include "app/projects.h"
+#include "app/settings.h"
 #include "app/shared_state.h"
 #include "lang/text_table.h"
 #include "options/TFAbout.h"
@@ -294,21 +295,22 @@ int main(int argc, char** argv) {
     Console_Message_Box messages;
     No_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
+    // A language is shown as after a start in it (the parameters window sets its panel headers at
+    // its creation only): the settings name it.
     const std::string language = argc == 3 ? argv[2] : "";
-    if (!language.empty())
-        state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
-    cfr::gui::TFTessaroeFirmWare main_window(context);
-    main_window.Create_Dialogs();
-    const cfr::gui::Dialogs& d = context.dialogs;
     if (!language.empty()) {
+        state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
         if (cfr::Find_Language_File(state, language).empty()) {
             std::cerr << "cfr117-screenshots: no language " << language << " in "
                       << state.Shipped_Language_Dir << '\n';
             return 2;
         }
-        cfr::Switch_Language_Texts(state, language);
-        main_window.Change_Language();
+        state.Language_Name = language;
+        cfr::Write_File_Atomic(cfr::Settings_File(state), cfr::Settings_Document(state));
     }
+    cfr::gui::TFTessaroeFirmWare main_window(context);
+    main_window.Create_Dialogs();
+    const cfr::gui::Dialogs& d = context.dialogs;
 
     shooter.Save(&main_window, "main_window_no_configuration");
     shooter.Save_Dialog(d.FNew_Project, "new_configuration");

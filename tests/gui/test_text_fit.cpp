@@ -3,6 +3,7 @@
 // are a table: a window added later (a find bar, a context menu) is one more row.
 
 #include "app/projects.h"
+#include "app/settings.h"
 #include "connect/broker_test.h"
 #include "gui_test_support.h"
 #include "lang/text_table.h"
@@ -28,6 +29,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -359,12 +361,22 @@ private slots:
 
     void Every_Window_Fits() {
         QFETCH(QString, language);
-        Test_Configurator c;
-        c.state.Shipped_Language_Dir = CFR117_LANGUAGE_DIR;
+        // Started in the language, as after choosing it and OK: the parameters window sets its
+        // panel headers at its creation only.
+        const std::string name = language.toStdString();
+        Shared_State settings;
+        settings.Language_Name = name;
+        std::string lng;
+        {
+            QFile shipped(QString::fromUtf8(CFR117_LANGUAGE_DIR "/") + language + QStringLiteral(".lng"));
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            lng = shipped.readAll().toStdString();
+        }
+        Test_Configurator c(
+            {{"Tessaro.xml", Settings_Document(settings)}, {"LANGUAGE/" + name + ".lng", lng}});
+        QCOMPARE(c.state.Language_Name, name);
         Prepare_Project(c);
-        Switch_Language_Texts(c.state, language.toStdString());
-        c.main_window->Change_Language();
-        // The shipped file was read: a text every translation changes is no longer English.
+        // The file was read: a text every translation changes is no longer English.
         QCOMPARE(c.state.Text(302) == "Language", language == QStringLiteral("English"));
 
         Fit_Check check;
