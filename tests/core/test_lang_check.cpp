@@ -134,6 +134,37 @@ TEST(Lang_Template, Restores_Every_Built_In_Text_And_Passes_The_Check) {
     EXPECT_NE(file.find("STR9 = ¶None Configuration Opened ¶\n"), std::string::npos);
 }
 
+TEST(Lang_Cli, Exit_Codes_Reports_And_The_Template_File) {
+    test::Temp_Dir dir;
+    test::Write_Text(dir / "good.lng", std::string(Bom) + "STR0 = Anfang\n");
+    test::Write_Text(dir / "bad.lng", "STR0 = Anfang\nSTR1427 = Zeile %d\n");
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out; // what standard output starts with
+    } cases[] = {
+        {{"lang"}, 2, ""},
+        {{"lang", "check"}, 2, ""},
+        {{"lang", "check", (dir / "absent.lng").string()}, 2, ""},
+        {{"lang", "check", dir.str()}, 2, ""},
+        {{"lang", "check", (dir / "good.lng").string(), "--xml"}, 2, ""},
+        {{"lang", "check", (dir / "good.lng").string()}, 0, (dir / "good.lng").string()},
+        {{"lang", "check", (dir / "bad.lng").string()}, 1, (dir / "bad.lng").string() + ":2: error: "},
+        {{"lang", "check", (dir / "bad.lng").string(), "--json"}, 1, "{\"file\": "},
+        {{"lang", "template", (dir / "new.lng").string()}, 0, ""},
+        {{"lang", "template", (dir / "absent" / "new.lng").string()}, 2, ""},
+    };
+    for (const auto& test_case : cases) {
+        SCOPED_TRACE(test_case.args.back());
+        const test::Run_Result result = test::Run_Cli(test_case.args);
+        EXPECT_EQ(result.exit_code, test_case.exit_code) << result.out << result.err;
+        EXPECT_TRUE(result.out.starts_with(test_case.out)) << result.out;
+        EXPECT_EQ(result.err.empty(), result.exit_code != 2) << result.err;
+    }
+    EXPECT_EQ(test::Read_Text(dir / "new.lng"), Language_Template());
+    EXPECT_EQ(test::Run_Cli({"lang", "template"}).out, Language_Template());
+}
+
 // The translations that come with the program are complete and clean, as the done criteria ask.
 TEST(Lang_Shipped, Every_Translation_Is_Complete_Without_Errors_Or_Warnings) {
     int files = 0;
