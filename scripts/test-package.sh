@@ -47,6 +47,25 @@ for size in (48, 256):
     assert struct.unpack(">II", head[16:24]) == (size, size), f"{size} px icon has another size"
 xml.dom.minidom.parse(f"{icons}/scalable/apps/{name}.svg")
 END
+# The languages that come with the program, each with its flag, and the default flag; every
+# language passes the translators' check as installed.
+languages=$root/usr/share/cfr117/LANGUAGE
+for language in English Deutsch Italiano Français; do
+    for file in "$language.lng" "$language.bmp"; do
+        [ -s "$languages/$file" ] || fail "the package lacks usr/share/cfr117/LANGUAGE/$file"
+    done
+    "$root/usr/bin/cfr117-cli" lang check "$languages/$language.lng" >/dev/null ||
+        fail "$language.lng does not pass cfr117-cli lang check"
+done
+[ -s "$languages/DefaultFlag.bmp" ] || fail "the package lacks usr/share/cfr117/LANGUAGE/DefaultFlag.bmp"
+python3 - "$languages" <<'END' || fail "a flag is not a 48 x 48 BMP"
+import struct, sys, os
+for name in ("English", "Deutsch", "Italiano", "Français", "DefaultFlag"):
+    with open(os.path.join(sys.argv[1], name + ".bmp"), "rb") as bmp:
+        head = bmp.read(26)
+    assert head[:2] == b"BM", name
+    assert struct.unpack("<ii", head[18:26]) == (48, 48), name
+END
 zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
 
 # A first start with an empty home: the program folder appears there, and the unpacked tree stays

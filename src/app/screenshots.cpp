@@ -1,13 +1,18 @@
-// cfr117-screenshots OUTDIR: saves a PNG of every window of the configurator, in the states that
-// show what it does, using a temporary program folder. Run offscreen (make screenshots).
+// cfr117-screenshots OUTDIR [LANGUAGE]: saves a PNG of every window of the configurator, in the
+// states that show what it does, using a temporary program folder. Run offscreen (make
+// screenshots). With LANGUAGE, the windows speak that language of the ones installed with the
+// program, and the options page lists those.
 
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 #include "app/TFTessaroeFirmWare.h"
 #include "app/file_util.h"
 #include "app/gui_context.h"
+#include "app/program_dir.h"
 #include "app/projects.h"
+#include "app/settings.h"
 #include "app/shared_state.h"
+#include "lang/text_table.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "tables/TFOPC_UA_Server_Access.h"
@@ -272,11 +277,12 @@ QImage With_Open_Drop_Down(cfr::gui::TFOPC_UA_Server_Access* window, cfr::Cell_P
 
 int main(int argc, char** argv) {
     // An option is never taken for the output folder ("--help" would become a folder).
-    if (argc != 2 || argv[1][0] == '-') {
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         const bool help =
             argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h");
-        (help ? std::cout : std::cerr) << "Usage: cfr117-screenshots OUTDIR\n"
-                                          "Writes PNG pictures of every window and state into OUTDIR.\n";
+        (help ? std::cout : std::cerr) << "Usage: cfr117-screenshots OUTDIR [LANGUAGE]\n"
+                                          "Writes PNG pictures of every window and state into OUTDIR, in\n"
+                                          "LANGUAGE (one installed with the program) when given.\n";
         return help ? 0 : 2;
     }
     QApplication application(argc, argv);
@@ -289,6 +295,19 @@ int main(int argc, char** argv) {
     Console_Message_Box messages;
     No_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
+    // A language is shown as after a start in it (the parameters window sets its panel headers at
+    // its creation only): the settings name it.
+    const std::string language = argc == 3 ? argv[2] : "";
+    if (!language.empty()) {
+        state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
+        if (cfr::Find_Language_File(state, language).empty()) {
+            std::cerr << "cfr117-screenshots: no language " << language << " in "
+                      << state.Shipped_Language_Dir << '\n';
+            return 2;
+        }
+        state.Language_Name = language;
+        cfr::Write_File_Atomic(cfr::Settings_File(state), cfr::Settings_Document(state));
+    }
     cfr::gui::TFTessaroeFirmWare main_window(context);
     main_window.Create_Dialogs();
     const cfr::gui::Dialogs& d = context.dialogs;
@@ -308,7 +327,7 @@ int main(int argc, char** argv) {
     d.FBoot->hide();
 
     // Software options with a few languages and flags, the manual version check, the about window.
-    Write_Language_Folder(state.Language_Dir);
+    if (language.empty()) Write_Language_Folder(state.Language_Dir);
     main_window.HTTP1 = std::make_unique<Newer_Version_Http>();
     state.Enable_Internet = true;
     state.Enable_Update = true;

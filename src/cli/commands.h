@@ -25,6 +25,7 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Map_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Tls_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -32,6 +32,10 @@ const std::vector<Command>& Commands() {
         {"broker", "broker PROJECT_DIR [--timeout SECONDS] [--same-client-id]",
          "connects to the MQTT broker with the project's parameters and disconnects (0: connected; 1: not)",
          Broker_Command},
+        {"lang", "lang template [FILE] | lang check FILE [--json]",
+         "writes a language file with every text in English (to standard output without FILE), or checks "
+         "one for translators (1: errors; 2: the file cannot be read)",
+         Lang_Command},
     };
     return commands;
 }

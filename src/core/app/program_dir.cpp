@@ -98,4 +98,10 @@ fs::path Executable_Dir(const char* argv0) {
     return exe.parent_path();
 }
 
+fs::path Shipped_Language_Dir(const fs::path& executable_dir) {
+    std::error_code ec;
+    if (fs::exists(executable_dir / Portable_Marker, ec)) return executable_dir / "LANGUAGE";
+    return (executable_dir / ".." / "share" / "cfr117" / "LANGUAGE").lexically_normal();
+}
+
 } // namespace cfr

@@ -47,6 +47,11 @@ std::string Describe_Program_Dir(const Program_Dir_Choice& choice);
 // else a sentence that names the folder and the system's reason.
 std::string Prepare_Program_Dir(const Program_Dir_Choice& choice);
 
+// The folder of the languages that come with the program: where it is installed,
+// <prefix>/share/cfr117/LANGUAGE beside <prefix>/bin (the build folder has the same layout); in a
+// portable copy, the LANGUAGE folder beside the executable. Nothing is created.
+std::filesystem::path Shipped_Language_Dir(const std::filesystem::path& executable_dir);
+
 // The folder of the running executable (/proc/self/exe, else argv[0] made absolute).
 std::filesystem::path Executable_Dir(const char* argv0);
 

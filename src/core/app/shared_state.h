@@ -21,6 +21,7 @@ struct Shared_State {
     std::string Master_Dir;
     std::string Projects_Dir;
     std::string Language_Dir;
+    std::string Shipped_Language_Dir; // the languages installed with the program; empty: none
 
     std::string Active_Project_Name; // may hold a remembered name while none is open
     std::string Active_Project_Dir;  // not empty exactly while a configuration is open

@@ -4,6 +4,8 @@
 #include "app/text_util.h"
 #include "lang/default_texts.h"
 
+#include <algorithm>
+
 namespace cfr {
 namespace {
 
@@ -48,9 +50,6 @@ std::vector<std::string> Split_Lines(std::string_view text) {
     return lines;
 }
 
-constexpr std::string_view Pilcrow = "\xC2\xB6"; // "¶" in UTF-8
-constexpr std::string_view Comment_Mark = "/#/";
-
 } // namespace
 
 void Fill_Default_Texts(Shared_State& state) {
@@ -70,27 +69,61 @@ std::vector<std::string> Decode_Language_Lines(std::string_view bytes) {
     return Split_Lines(Decode_Cp1252(bytes));
 }
 
+Language_Line Parse_Language_Line(std::string_view raw, int table_size) {
+    Language_Line parsed;
+    const std::string line = Trim(raw);
+    if (!Starts_With(line, "STR")) return parsed;
+    // The index ends one character before the first "=": that character is the separator,
+    // which may take several bytes (a no-break space).
+    const std::size_t equal = line.find('=');
+    if (equal == std::string::npos) {
+        parsed.kind = Line_Kind::No_Equal;
+        return parsed;
+    }
+    std::size_t separator = equal < 4 ? 3 : equal - 1;
+    while (separator > 3 && (static_cast<unsigned char>(line[separator]) & 0xC0) == 0x80) --separator;
+    parsed.separator = line.substr(separator, equal - separator);
+    parsed.index_text = Trim(std::string_view(line).substr(3, separator - 3));
+    const std::optional<std::int32_t> index = Parse_Int(parsed.index_text);
+    if (!index) {
+        parsed.kind = Line_Kind::Bad_Index;
+        return parsed;
+    }
+    parsed.index = *index;
+    if (parsed.index < 0 || parsed.index >= table_size) {
+        parsed.kind = Line_Kind::Out_Of_Range;
+        return parsed;
+    }
+    std::string text = Trim(std::string_view(line).substr(equal + 1));
+    if (const std::size_t comment = text.find(Comment_Mark); comment != std::string::npos) {
+        parsed.commented = true;
+        text = Trim(std::string_view(text).substr(0, comment));
+    }
+    // Nothing left (once a comment is gone): the entry keeps its text.
+    if (text.empty()) {
+        parsed.kind = Line_Kind::Empty_Text;
+        return parsed;
+    }
+    if (Starts_With(text, Pilcrow)) {
+        parsed.opening_pilcrow = true;
+        text.erase(0, Pilcrow.size());
+    }
+    if (const std::size_t end = text.find(Pilcrow); end != std::string::npos) {
+        parsed.closing_pilcrow = true;
+        parsed.dropped = Trim(std::string_view(text).substr(end + Pilcrow.size()));
+        text.resize(end);
+    }
+    parsed.kind = Line_Kind::Entry;
+    parsed.text = std::move(text);
+    return parsed;
+}
+
 void Apply_Language_Lines(const std::vector<std::string>& lines, Text_List& table, int table_size) {
+    const int size = std::min(table_size, static_cast<int>(table.size()));
     for (const std::string& raw : lines) {
-        const std::string line = Trim(raw);
-        if (!Starts_With(line, "STR")) continue;
-        // The index ends one character before the first "=": that character is the separator,
-        // which may take several bytes (a no-break space).
-        const std::size_t equal = line.find('=');
-        if (equal == std::string::npos || equal < 4) continue;
-        std::size_t separator = equal - 1;
-        while (separator > 3 && (static_cast<unsigned char>(line[separator]) & 0xC0) == 0x80) --separator;
-        const int index = To_Int(Trim(std::string_view(line).substr(3, separator - 3)), -1);
-        if (index < 0 || index >= table_size || static_cast<std::size_t>(index) >= table.size()) continue;
-        std::string text = Trim(std::string_view(line).substr(equal + 1));
-        if (text.empty()) continue;
-        if (const std::size_t comment = text.find(Comment_Mark); comment != std::string::npos)
-            text = Trim(std::string_view(text).substr(0, comment));
-        // Nothing left once the comment is gone: the entry keeps its text, like an empty one.
-        if (text.empty()) continue;
-        if (Starts_With(text, Pilcrow)) text.erase(0, Pilcrow.size());
-        if (const std::size_t end = text.find(Pilcrow); end != std::string::npos) text.resize(end);
-        table[static_cast<std::size_t>(index)] = text;
+        Language_Line parsed = Parse_Language_Line(raw, size);
+        if (parsed.kind == Line_Kind::Entry)
+            table[static_cast<std::size_t>(parsed.index)] = std::move(parsed.text);
     }
 }
 
@@ -104,17 +137,39 @@ std::string Language_File(const Shared_State& state, const std::string& language
     return Join_Path(state.Language_Dir, language + ".lng");
 }
 
+std::vector<std::string> Language_Folders(const Shared_State& state) {
+    std::vector<std::string> folders;
+    for (const std::string* folder : {&state.Language_Dir, &state.Shipped_Language_Dir}) {
+        if (folder->empty()) continue;
+        // A portable copy's shipped folder is its program folder's: list it once.
+        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const std::string& known) {
+            std::error_code ec;
+            return known == *folder || std::filesystem::equivalent(known, *folder, ec);
+        });
+        if (!seen) folders.push_back(*folder);
+    }
+    return folders;
+}
+
+std::string Find_Language_File(const Shared_State& state, const std::string& language) {
+    // A remembered name is only looked up inside the language folders.
+    if (!Is_Plain_Name(language)) return {};
+    for (const std::string& folder : Language_Folders(state)) {
+        std::string file = Join_Path(folder, language + ".lng");
+        if (File_Exists(file)) return file;
+    }
+    return {};
+}
+
 void Load_Language(Shared_State& state) {
     Fill_Default_Texts(state);
-    // A remembered name is only looked up inside the language folder.
-    const std::string file = Language_File(state, state.Language_Name);
-    if (Is_Plain_Name(state.Language_Name) && File_Exists(file)) {
+    if (const std::string file = Find_Language_File(state, state.Language_Name); !file.empty()) {
         Load_Language_File(file, state);
         return;
     }
     state.Language_Name = "English";
-    const std::string english = Language_File(state, "English");
-    if (File_Exists(english)) Load_Language_File(english, state);
+    if (const std::string english = Find_Language_File(state, "English"); !english.empty())
+        Load_Language_File(english, state);
 }
 
 void Switch_Language_Texts(Shared_State& state, const std::string& language) {

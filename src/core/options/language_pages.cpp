@@ -32,20 +32,35 @@ bool Offered(const std::filesystem::directory_entry& entry) {
     return std::ifstream(entry.path(), std::ios::binary).is_open();
 }
 
+void Add_Languages(const std::string& language_dir, std::vector<std::string>& names);
+
 } // namespace
 
 std::vector<std::string> Create_Lang_List(const std::string& language_dir) {
+    return Create_Lang_List(std::vector<std::string>{language_dir});
+}
+
+std::vector<std::string> Create_Lang_List(const std::vector<std::string>& language_dirs) {
     std::vector<std::string> names;
+    for (const std::string& language_dir : language_dirs) Add_Languages(language_dir, names);
+    std::sort(names.begin(), names.end(), Less_Ignoring_Case);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+namespace {
+
+void Add_Languages(const std::string& language_dir, std::vector<std::string>& names) {
     std::error_code ec;
     std::filesystem::directory_iterator it(language_dir, ec);
-    if (ec) return names;
+    if (ec) return;
     for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         if (Offered(*it)) names.push_back(it->path().filename().string());
     }
-    std::sort(names.begin(), names.end(), Less_Ignoring_Case);
-    return names;
 }
+
+} // namespace
 
 Lang_Page Update_Lang_Page(int count, int Num_Page) {
     Lang_Page page;
@@ -74,11 +89,17 @@ std::string Language_Of_Entry(const std::string& entry) {
 }
 
 std::vector<std::string> Flag_Files(const std::string& language_dir, const std::string& language) {
+    return Flag_Files(std::vector<std::string>{language_dir}, language);
+}
+
+std::vector<std::string> Flag_Files(const std::vector<std::string>& language_dirs,
+                                    const std::string& language) {
     std::vector<std::string> files;
-    for (const std::string& name : {language + ".bmp", std::string("DefaultFlag.bmp")}) {
-        std::string path = Join_Path(language_dir, name);
-        if (File_Exists(path)) files.push_back(std::move(path));
-    }
+    for (const std::string& name : {language + ".bmp", std::string("DefaultFlag.bmp")})
+        for (const std::string& language_dir : language_dirs) {
+            std::string path = Join_Path(language_dir, name);
+            if (File_Exists(path)) files.push_back(std::move(path));
+        }
     return files;
 }
 

@@ -14,6 +14,9 @@ inline constexpr int Languages_Per_Page = 6;
 // Names (with extension) of the language files in `language_dir` that can be offered: regular,
 // readable files ending in ".lng" that are not hidden dot-files, sorted without regard to case.
 std::vector<std::string> Create_Lang_List(const std::string& language_dir);
+// The union over several folders (see Language_Folders): a name found in more than one is listed
+// once; the first folder's file is the one the loader opens.
+std::vector<std::string> Create_Lang_List(const std::vector<std::string>& language_dirs);
 
 // What one page of the language list shows.
 struct Lang_Page {
@@ -37,6 +40,9 @@ std::string Language_Of_Entry(const std::string& entry);
 // The flag pictures of a language that exist, in the order to try: its own .bmp, then
 // DefaultFlag.bmp. None: no picture.
 std::vector<std::string> Flag_Files(const std::string& language_dir, const std::string& language);
+// Over several folders: the language's own picture from any of them, then DefaultFlag.bmp.
+std::vector<std::string> Flag_Files(const std::vector<std::string>& language_dirs,
+                                    const std::string& language);
 
 // Texts of the language page, from the text table.
 std::string Selected_Language_Text(const Shared_State& state, const std::string& Language_In_Use);

@@ -32,6 +32,7 @@ namespace {
 
 constexpr int Client_Width = 694;
 constexpr int CreateBin_Top = 288;
+constexpr int Separator_Right = 10 + 674; // Shape1, the line under the steps
 
 QLabel* Make_Label(QWidget* parent, const char* name, int left, int top, const QFont& font,
                    bool grey = true) {
@@ -123,6 +124,9 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
     L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
     L_Kelvor->setText(QStringLiteral("www.kelvor.example"));
     L_Kelvor->adjustSize();
+    // Its right edge on the separator's, whatever the font makes of the text: from 565 it would
+    // touch the window's edge.
+    L_Kelvor->move(std::min(565, Separator_Right - L_Kelvor->width()), 304);
     L_Kelvor->setCursor(Qt::PointingHandCursor);
     L_Kelvor->installEventFilter(this);
 
@@ -343,6 +347,15 @@ void TFTessaroeFirmWare::Follow_Update_Check() {
 
 void TFTessaroeFirmWare::Set_Update_Notice_Text() {
     LL_Update->setText(Q(Update_Link_Markup(context.update_server, T(19))));
+    // A notice longer than its line takes a second one, centred on the first, before Btn_Info.
+    LL_Update->setWordWrap(false);
+    LL_Update->setGeometry(208, 19, 294, 17);
+    if (LL_Update->sizeHint().width() > LL_Update->width()) {
+        LL_Update->setWordWrap(true);
+        const int width = Btn_Info->x() - 8 - 208;
+        const int height = LL_Update->heightForWidth(width);
+        LL_Update->setGeometry(208, 19 + 17 / 2 - height / 2, width, height);
+    }
 }
 
 void TFTessaroeFirmWare::LL_UpdateLinkClick(const QString& Link) {

@@ -160,7 +160,7 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages = cfr::Create_Lang_List(context.state.Language_Dir);
+    SL_Languages = cfr::Create_Lang_List(Language_Folders(context.state));
     Show_Page = 1;
     Update_Lang_Page(Show_Page);
 }
@@ -188,7 +188,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
 
 void TFSoftOptions::Show_Flag(int slot, const std::string& language) {
     // A picture that cannot be read counts as missing: the next candidate, or no picture.
-    for (const std::string& file : Flag_Files(context.state.Language_Dir, language)) {
+    for (const std::string& file : Flag_Files(Language_Folders(context.state), language)) {
         QPixmap flag;
         if (flag.load(Q(file), "BMP")) {
             I_L[slot]->setPixmap(flag);

@@ -33,12 +33,16 @@ void Category_Header::Set_Collapsed(bool collapse) {
     update();
 }
 
+QFont Category_Header::Caption_Font() {
+    return Pixel_Font(15, true);
+}
+
 void Category_Header::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Header_Colour);
-    painter.setFont(Pixel_Font(15, true));
+    painter.setFont(Caption_Font());
     painter.setPen(Caption_Grey);
-    painter.drawText(rect().adjusted(8, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    painter.drawText(Caption_Rect(), Qt::AlignLeft | Qt::AlignVCenter, caption);
     // The chevron points up while expanded (a click collapses) and down while collapsed.
     const int cx = width() - 16;
     const int cy = height() / 2;

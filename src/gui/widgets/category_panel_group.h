@@ -19,6 +19,9 @@ class Category_Header : public QWidget {
 public:
     Category_Header(QWidget* parent, const QString& object_name);
     void Set_Caption(const QString& caption);
+    // Where the caption is drawn, and with which font: the text must fit there.
+    QRect Caption_Rect() const { return rect().adjusted(8, 0, -30, 0); }
+    static QFont Caption_Font();
     QString Caption() const { return caption; }
     void Set_Collapsed(bool collapse);
 
