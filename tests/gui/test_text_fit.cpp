@@ -22,17 +22,20 @@
 #include "update/TFBoot.h"
 #include "update/TFUpdate_Progress.h"
 #include "widgets/category_panel_group.h"
+#include "widgets/grid_find_bar.h"
 
 #include "app/TFNew_Project.h"
 #include "app/TFOpenConf.h"
 
 #include <QAbstractItemModel>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -244,6 +247,24 @@ const std::vector<Window_Row>& Windows() {
              gui::TFMQTT_Set_Topic* window = c.context.dialogs.FMQTT_Set_Topic;
              window->show();
              window->PageControl1->setCurrentWidget(window->TS_MQTT_Subscribe);
+             return window;
+         }},
+        // The find bars with their replace fields. (The grids' context menus size themselves to
+        // their captions: nothing in them can be cut off.)
+        {"variable list, find and replace",
+         [](C& c, Keep&) -> QWidget* {
+             gui::TFOPC_UA_Server_Access* window = c.context.dialogs.FOPC_UA_Server_Access;
+             window->show();
+             window->ASG->Open_Find(true);
+             window->ASG->Find_Bar()->E_Find->setText(QStringLiteral("no such text"));
+             return window;
+         }},
+        {"MQTT, find and replace",
+         [](C& c, Keep&) -> QWidget* {
+             gui::TFMQTT_Set_Topic* window = c.context.dialogs.FMQTT_Set_Topic;
+             window->show();
+             window->ACG_Pub->Open_Find(true);
+             window->ACG_Pub->Find_Bar()->E_Find->setText(QStringLiteral("no such text"));
              return window;
          }},
         {"topic template", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FTopicTemplate; }},

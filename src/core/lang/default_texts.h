@@ -26,4 +26,7 @@ std::span<const Default_Text> Default_Texts_Added();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 
+// Every block above, in index order: what fills the text table and what translators see.
+std::span<const std::span<const Default_Text>> Default_Text_Blocks();
+
 } // namespace cfr

@@ -25,7 +25,10 @@ constexpr Text_Group groups[] = {
     {1305, 1322, "Spreadsheet (CSV) import and export"},
     {1323, 1399, "Data map"},
     {1400, 1499, "OPC UA variable list"},
-    {1500, 2799, "Texts 1500-2799"},
+    {1500, 1599, "Tables as a spreadsheet: menu, find bar, messages"},
+    {1600, 1649, "Desk twin"},
+    {1650, 1699, "Update device and data map: later additions"},
+    {1700, 2799, "Texts 1700-2799"},
     {2800, 2899, "MQTT topic tables"},
     {2900, 2999, "Topic template"},
     {3000, Default_Text_Table_Size - 1, "Texts 3000-4199"},
@@ -37,8 +40,7 @@ constexpr int Not_Shown[] = {6, 7, 8};
 const std::array<const char*, Default_Text_Table_Size>& Defaults() {
     static const auto table = [] {
         std::array<const char*, Default_Text_Table_Size> texts{};
-        for (const auto block : {Default_Texts_App(), Default_Texts_Params(), Default_Texts_Update(),
-                                 Default_Texts_Tables(), Default_Texts_Mqtt()})
+        for (const auto block : Default_Text_Blocks())
             for (const Default_Text& entry : block) texts[static_cast<std::size_t>(entry.index)] = entry.text;
         return texts;
     }();

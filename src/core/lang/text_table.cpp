@@ -54,9 +54,7 @@ std::vector<std::string> Split_Lines(std::string_view text) {
 
 void Fill_Default_Texts(Shared_State& state) {
     state.Text_Table.assign(Default_Text_Table_Size, " ");
-    for (const auto block :
-         {Default_Texts_App(), Default_Texts_Params(), Default_Texts_Update(), Default_Texts_Tables(),
-          Default_Texts_Edit(), Default_Texts_Added(), Default_Texts_Mqtt()})
+    for (const auto block : Default_Text_Blocks())
         for (const Default_Text& entry : block)
             state.Text_Table[static_cast<std::size_t>(entry.index)] = entry.text;
     state.Text_Table_Size = Default_Text_Table_Size;
