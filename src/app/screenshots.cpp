@@ -421,8 +421,8 @@ int main(int argc, char** argv) {
     d.FTopicTemplate->RE_TopicTemplate->setPlainText(QStringLiteral("{\"recipe\": $VALUE$,\n \"line\": 2}"));
     shooter.Save_Dialog(d.FTopicTemplate, "topic_template");
 
-    // The data map of a project with a finding of every kind (the README shows this picture:
-    // docs/data-map.png).
+    // The data map of a project with a finding of every kind (the user guide shows this picture:
+    // docs/images/data_map.png).
     for (const auto& [path, text] : {std::pair{state.OPC_UA_Server_File, Map_Variables},
                                      std::pair{state.MQTT_Set_Topic_File, Map_Topics}}) {
         QFile file(QString::fromStdString(path));
