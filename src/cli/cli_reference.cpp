@@ -98,7 +98,9 @@ const std::vector<Command_Details>& Details() {
          {"Reads the saved OPC UA variable list and MQTT topic tables with the compiler's rules and prints "
           "the findings, one per line (problems, then notes, then links), then the items that use the "
           "gateway's internal data array of 2000 bytes. The user guide's Data map section explains each kind "
-          "of finding. Names are escaped so that each finding stays on one line."},
+          "of finding. The reports use the built-in English texts; names are escaped so that each finding "
+          "stays on "
+          "one line and the JSON and SVG stay valid."},
          {{"0", "no problem (notes and links only)"},
           {"1", "a problem"},
           {"2",
