@@ -7,7 +7,7 @@ CTEST_JOBS ?= 2
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
 
 .PHONY: all deps build run install package test test-main test-package test-asan check-format format bench screenshots \
-	fuzz clean
+	docs docs-images fuzz clean
 
 all: build
 
@@ -73,6 +73,17 @@ fuzz: deps
 screenshots: build
 	rm -rf $(BUILD)/screenshots
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/cfr117-screenshots $(BUILD)/screenshots
+
+# docs/cli.md, the command line reference, from cfr117-cli's own command table (a test fails while
+# the committed file differs from it).
+docs: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target cfr117-cli
+	$(BUILD)/bin/cfr117-cli --markdown > docs/cli.md.tmp
+	mv docs/cli.md.tmp docs/cli.md
+
+# The pictures of the guides: every docs/images/NAME.png they show, taken anew from the windows.
+docs-images: screenshots
+	bash scripts/docs-images.sh $(BUILD)/screenshots
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -30,7 +30,8 @@ id=example.kelvor.CFR117
 for file in usr/bin/cfr117 usr/bin/cfr117-cli "usr/share/applications/$id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
     "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/cfr117-cli.1.gz \
-    usr/share/doc/cfr117/README.md usr/share/doc/cfr117/copyright; do
+    usr/share/man/man1/cfr117.1.gz usr/share/doc/cfr117/README.md usr/share/doc/cfr117/docs/user-guide.md \
+    usr/share/doc/cfr117/docs/cli.md usr/share/doc/cfr117/copyright; do
     [ -s "$root/$file" ] || fail "the package lacks $file"
 done
 
@@ -67,6 +68,16 @@ for name in ("English", "Deutsch", "Italiano", "Français", "DefaultFlag"):
     assert struct.unpack("<ii", head[18:26]) == (48, 48), name
 END
 zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
+zcat "$root/usr/share/man/man1/cfr117.1.gz" | grep -q '^\.TH CFR117 1' || fail "cfr117(1) has no title line"
+for option in program update help version; do
+    zcat "$root/usr/share/man/man1/cfr117.1.gz" | grep -q "^\.BI\? \"\?\\\\-\\\\-$option" ||
+        fail "cfr117(1) does not describe --$option"
+done
+version=$("$root/usr/bin/cfr117" --version)
+[ "$version" = "CFR117 1.001" ] || fail "cfr117 --version printed '$version'"
+# The README's links to the guides and their pictures work where it is installed.
+python3 "$(dirname "$0")/check_docs.py" links "$root/usr/share/doc/cfr117" >/dev/null ||
+    fail "the installed documents have broken links"
 
 # A first start with an empty home: the program folder appears there, and the unpacked tree stays
 # as it was.

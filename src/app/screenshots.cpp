@@ -32,6 +32,7 @@
 
 #include "update/TFBoot.h"
 #include "update/TFUpdate_Progress.h"
+#include "widgets/grid_find_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <ctime>
@@ -433,6 +435,14 @@ int main(int argc, char** argv) {
     }
     cfr::gui::TFMQTT_Set_Topic* mqtt = d.FMQTT_Set_Topic;
     shooter.Save(mqtt, "mqtt_publish");
+    // The find bar with its replace field, on a match of the publish table.
+    mqtt->ACG_Pub->Open_Find(true);
+    mqtt->ACG_Pub->Find_Bar()->E_Find->setText(QStringLiteral("temperature"));
+    mqtt->ACG_Pub->Find_Bar()->E_Replace->setText(QStringLiteral("temp"));
+    mqtt->ACG_Pub->Set_Current_Cell({1, cfr::MQTT_Topic_Col});
+    mqtt->ACG_Pub->Find_Bar()->Find(true);
+    shooter.Save(mqtt, "mqtt_find_replace");
+    mqtt->ACG_Pub->Find_Bar()->Close();
     mqtt->PageControl1->setCurrentWidget(mqtt->TS_MQTT_Subscribe);
     mqtt->ACG_Sub->Set_Current_Cell({2, 11});
     shooter.Save_Dialog(mqtt, "mqtt_subscribe");
@@ -440,8 +450,8 @@ int main(int argc, char** argv) {
     d.FTopicTemplate->RE_TopicTemplate->setPlainText(QStringLiteral("{\"recipe\": $VALUE$,\n \"line\": 2}"));
     shooter.Save_Dialog(d.FTopicTemplate, "topic_template");
 
-    // The data map of a project with a finding of every kind (the README shows this picture:
-    // docs/data-map.png).
+    // The data map of a project with a finding of every kind (the user guide shows this picture:
+    // docs/images/data_map.png).
     for (const auto& [path, text] : {std::pair{state.OPC_UA_Server_File, Map_Variables},
                                      std::pair{state.MQTT_Set_Topic_File, Map_Topics}}) {
         QFile file(QString::fromStdString(path));

@@ -30,4 +30,9 @@ int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
 
+// The full reference made from Commands() and each command's details: the manual page (--man)
+// and docs/cli.md (--markdown).
+void Print_Manual(std::ostream& out);
+void Print_Markdown(std::ostream& out);
+
 } // namespace cfr::cli

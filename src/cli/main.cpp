@@ -55,46 +55,6 @@ void Print_Help(std::ostream& out, const char* argv0) {
         << cfr::Describe_Program_Dir(cfr::Choose_Program_Dir({}, cfr::Executable_Dir(argv0))) << '\n';
 }
 
-// Text for troff: a leading dot or quote would start a request, a backslash an escape.
-std::string Roff(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '\\')
-            escaped += "\\e";
-        else if (c == '-')
-            escaped += "\\-";
-        else
-            escaped += c;
-    }
-    if (!escaped.empty() && (escaped[0] == '.' || escaped[0] == '\'')) escaped.insert(0, "\\&");
-    return escaped;
-}
-
-// The manual page, made from the same command table as --help so the two never disagree.
-void Print_Manual(std::ostream& out) {
-    out << ".TH CFR117\\-CLI 1 \"\" \"CFR117 " << cfr::SW_Version << "\" \"User Commands\"\n"
-        << ".SH NAME\ncfr117\\-cli \\- the CFR117 gateway configurator without windows\n"
-        << ".SH SYNOPSIS\n.B cfr117\\-cli\n.I COMMAND\n[\\fIARGUMENTS\\fR]\n.br\n"
-        << ".B cfr117\\-cli\n\\-\\-help | \\-\\-version\n"
-        << ".SH DESCRIPTION\n"
-        << "Checks, compiles and inspects the configurations of the R117 OPC UA server / MQTT gateway that\n"
-        << "the configurator cfr117 makes, and moves their tables to and from spreadsheets. A configuration "
-           "is a folder\n"
-        << "(PROJECT_DIR) holding ParGen.xml, OPC_UA_Server.xml and MQTT_Set_Topic.xml; the device image "
-           "goes\n"
-        << "to its bin folder.\n"
-        << ".SH COMMANDS\n";
-    for (const auto& command : cfr::cli::Commands())
-        out << ".TP\n.B " << Roff(command.usage) << '\n' << Roff(command.summary) << ".\n";
-    out << ".SH EXIT STATUS\n.TP\n0\nsuccess\n.TP\n1\nthe files, banks or checks found a problem\n"
-        << ".TP\n2\nusage error\n"
-        << ".SH FILES\n.TP\n.I ~/.local/share/CFR117\n"
-        << "The configurator's program folder ($XDG_DATA_HOME/CFR117 when that variable is set): PROJECTS\n"
-        << "holds one folder per configuration, LANGUAGE the language files, MASTER the gateway firmware.\n"
-        << "A file named " << Roff(cfr::Portable_Marker)
-        << " beside the program makes the program's own folder the program folder.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +68,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] == "--man") {
-        Print_Manual(std::cout);
+        cfr::cli::Print_Manual(std::cout);
+        return 0;
+    }
+    if (args[0] == "--markdown") {
+        cfr::cli::Print_Markdown(std::cout);
         return 0;
     }
     if (args[0] == "--version") {

@@ -56,6 +56,31 @@ private slots:
         QVERIFY(!QDir(home.path() + QStringLiteral("/.local")).exists());
     }
 
+    // Neither needs a display: the build makes the manual page with the program itself.
+    void Version_And_Manual_Need_No_Display() {
+        const QStringList no_display = {QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                        QStringLiteral("WAYLAND_DISPLAY=")};
+        const Run version = Run_Configurator({QStringLiteral("--version")}, no_display);
+        QCOMPARE(version.exit_code, 0);
+        QCOMPARE(version.out, QStringLiteral("CFR117 1.001\n"));
+        const Run manual = Run_Configurator({QStringLiteral("--man")}, no_display);
+        QCOMPARE(manual.exit_code, 0);
+        QVERIFY2(manual.out.startsWith(QStringLiteral(".TH CFR117 1 ")), qPrintable(manual.out));
+        // Every option of --help has its tagged paragraph in the manual page.
+        const Run help = Run_Configurator({QStringLiteral("--help")}, {});
+        int options = 0;
+        for (const QString& line : help.out.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QStringLiteral("  --"))) continue;
+            QString option = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            option.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            QVERIFY2(manual.out.contains(QStringLiteral(".TP\n.B ") + option + QLatin1Char('\n')) ||
+                         manual.out.contains(QStringLiteral(".TP\n.BI \"") + option + QLatin1Char(' ')),
+                     qPrintable(option));
+            ++options;
+        }
+        QCOMPARE(options, 4);
+    }
+
     void A_Folder_That_Cannot_Be_Created_Ends_The_Start_With_A_Reason() {
         QTemporaryDir dir;
         QFile in_the_way(dir.filePath(QStringLiteral("home")));

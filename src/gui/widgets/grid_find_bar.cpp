@@ -38,6 +38,10 @@ Grid_Find_Bar::Grid_Find_Bar(Rule_Grid* grid_, QWidget* parent) : QWidget(parent
     E_Replace->setMinimumWidth(180);
     Btn_Replace = static_cast<QPushButton*>(named(new QPushButton(this), "Btn_Replace"));
     Btn_Replace_All = static_cast<QPushButton*>(named(new QPushButton(this), "Btn_Replace_All"));
+    // Inside a dialog a push button would become its default button: Enter in the find field
+    // finds, it never presses a button of the bar or of the window.
+    for (QPushButton* button : {Btn_Previous, Btn_Next, Btn_Replace, Btn_Replace_All})
+        button->setAutoDefault(false);
     Btn_Close = static_cast<QToolButton*>(named(new QToolButton(this), "Btn_Close"));
     Btn_Close->setText(QStringLiteral("\u2715"));
     Btn_Close->setAutoRaise(true);

@@ -1,0 +1,268 @@
+// The full reference of cfr117-cli: the manual page (--man) and docs/cli.md (--markdown), both
+// made from the command table of --help and the details below, so the three never disagree.
+
+#include "app/version.h"
+#include "commands.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cfr::cli {
+namespace {
+
+using Term_List = std::vector<std::pair<const char*, const char*>>;
+
+// What --help leaves out. Texts are plain sentences; `x` marks a name, a file or a value.
+struct Command_Details {
+    const char* name;
+    Term_List arguments;              // argument or option, what it means
+    std::vector<const char*> text;    // paragraphs
+    Term_List exit_codes;             // code, when
+    std::vector<const char*> example; // command lines, with a comment after #
+};
+
+const std::vector<Command_Details>& Details() {
+    static const std::vector<Command_Details> details = {
+        {"compile",
+         {{"PROJECT_DIR", "a configuration folder holding `ParGen.xml`, `OPC_UA_Server.xml` and "
+                          "`MQTT_Set_Topic.xml`"}},
+         {"Builds exactly the device image that Update Device UDP builds, writes `bin/bank1.bin`, "
+          "`bin/bank2.bin` and `bin/bank3.bin` and prints the size of each. A missing project file leaves "
+          "its "
+          "defaults in place; a missing `bin` folder is created again.",
+          "A compile-ending error (a file that is not well-formed XML, a `ParGen.xml` or "
+          "`MQTT_Set_Topic.xml` "
+          "with a comment or declaration before its root element, a topic row without `Topic`, `Retained`, "
+          "`QoS` or `Mnemonic`, a `QoS` that is empty or not a number, a section larger than its bank of "
+          "131072 bytes) is printed with the file, list, row and attribute, for example "
+          "`MQTT_Set_Topic.xml: publish row 3: QoS is empty`. Then no bank file is created or changed: the "
+          "three files are replaced together or not at all."},
+         {{"0", "the three banks are written"},
+          {"1", "a compile-ending error, or a bank file that cannot be written"},
+          {"2", "wrong arguments, or PROJECT_DIR is not a folder"}},
+         {"cfr117-cli compile ~/.local/share/CFR117/PROJECTS/Plant"}},
+        {"inspect",
+         {{"DIR", "a configuration folder or its `bin` folder"},
+          {"--json", "the same report as JSON, with texts whole"}},
+         {"Lists every named field of the three banks (offset, name, value), follows every pointer to its "
+          "text, and reports each inconsistency: a checksum that does not match, a bank 1 that is not 2048 "
+          "bytes, a base address other than the load address, a pointer outside its bank or not at the start "
+          "of a text, a length that does not match its text, counts that do not fit the bank, texts not "
+          "terminated by 0. The text report shortens long texts such as certificates."},
+         {{"0", "no inconsistency"},
+          {"1", "an inconsistency"},
+          {"2", "wrong arguments, or DIR is not a folder"}},
+         {"cfr117-cli inspect PROJECTS/Plant", "cfr117-cli inspect PROJECTS/Plant/bin --json > banks.json"}},
+        {"check",
+         {{"PROJECT_DIR", "a configuration folder"}},
+         {"Prints one line per project file: `OK`, `missing`, or the message its editor would show on OK "
+          "(for a file that cannot be loaded, the reason). A missing file is no problem: its editor starts "
+          "from the defaults."},
+         {{"0", "every file is OK or missing"},
+          {"1", "a file would be refused"},
+          {"2", "wrong arguments, or PROJECT_DIR is not a folder"}},
+         {"cfr117-cli check PROJECTS/Plant"}},
+        {"export",
+         {{"PROJECT_DIR", "a configuration folder"},
+          {"opcua", "the OPC UA variable list (`OPC_UA_Server.xml`)"},
+          {"publish", "the publish rules of `MQTT_Set_Topic.xml`"},
+          {"subscribe", "the subscribe rules of `MQTT_Set_Topic.xml`"},
+          {"FILE", "the CSV file to write, atomically; without it the table goes to standard output"}},
+         {"Writes the rows the table's editor would save, one column per file attribute headed by its name, "
+          "as UTF-8 with a byte-order mark, commas and CR LF. An empty table gives the header line alone: a "
+          "template to fill in a spreadsheet."},
+         {{"0", "the table is written"},
+          {"1", "the project file cannot be loaded, or FILE cannot be written"},
+          {"2", "wrong arguments, an unknown table, or PROJECT_DIR is not a folder"}},
+         {"cfr117-cli export PROJECTS/Plant publish publish.csv", "cfr117-cli export PROJECTS/Plant opcua"}},
+        {"import",
+         {{"PROJECT_DIR", "a configuration folder"},
+          {"opcua|publish|subscribe", "the table to replace, as for export"},
+          {"FILE", "a CSV file: commas, semicolons or tabs; UTF-8 with or without a byte-order mark"}},
+         {"Checks every row of FILE with the checks of the table's editor and of the import, and only when "
+          "every row passes replaces the table's rows with them and saves the project file atomically. The "
+          "other table of `MQTT_Set_Topic.xml` stays as the file holds it. Otherwise every problem is listed "
+          "on standard error with the file line it starts on, and no file changes. The user guide lists the "
+          "checks."},
+         {{"0", "the table is replaced"},
+          {"1", "a row is refused (nothing changed), or the project file cannot be saved"},
+          {"2", "wrong arguments, an unknown table, or PROJECT_DIR is not a folder"}},
+         {"cfr117-cli import PROJECTS/Plant publish publish.csv", "cfr117-cli compile PROJECTS/Plant"}},
+        {"map",
+         {{"PROJECT_DIR", "a configuration folder"},
+          {"--json", "`{\"bytes\": 2000, \"items\": [...], \"findings\": [...]}` instead of text"},
+          {"--svg FILE", "also writes the picture of the data array as SVG, atomically"}},
+         {"Reads the saved OPC UA variable list and MQTT topic tables with the compiler's rules and prints "
+          "the findings, one per line (problems, then notes, then links), then the items that use the "
+          "gateway's internal data array of 2000 bytes. The user guide's Data map section explains each kind "
+          "of finding. The reports use the built-in English texts; names are escaped so that each finding "
+          "stays on "
+          "one line and the JSON and SVG stay valid."},
+         {{"0", "no problem (notes and links only)"},
+          {"1", "a problem"},
+          {"2",
+           "wrong arguments, a project file that cannot be read, or an SVG file that cannot be written"}},
+         {"cfr117-cli map PROJECTS/Plant", "cfr117-cli map PROJECTS/Plant --svg map.svg"}},
+        {"tls",
+         {{"PROJECT_DIR", "a configuration folder with a `ParGen.xml`"}},
+         {"Checks offline the TLS material of the parameters whose switches are on, one line per step "
+          "(`ok:`, `warning:` or `problem:`): each certificate's subject, issuer, validity, CA flag and key; "
+          "boxes that are empty, not PEM, not base64 or not decodable; a key where a certificate belongs; "
+          "expired certificates and those that expire within 30 days; encrypted keys without a password or "
+          "with a wrong one; a key that does not belong to the client certificate."},
+         {{"0", "warnings at most"},
+          {"1", "a problem"},
+          {"2", "wrong arguments, or `ParGen.xml` is missing or cannot be read"}},
+         {"cfr117-cli tls PROJECTS/Plant"}},
+        {"broker",
+         {{"PROJECT_DIR", "a configuration folder with a `ParGen.xml`"},
+          {"--timeout SECONDS", "how long to wait for the broker, above 0 and up to 3600 (10 by default)"},
+          {"--same-client-id",
+           "connect with the exact Client ID; by default the test adds `-cfr117-test`, so that a gateway "
+           "already connected with that identifier is not thrown off"}},
+         {"Runs the TLS check, then connects once to the MQTT broker with the parameters of the MQTT panel "
+          "(MQTT 3.1.1: server, port, client identifier, keep-alive, clean session, will, user name, "
+          "password, "
+          "TLS material), waits for the broker's answer and disconnects cleanly, so the will is not sent. It "
+          "publishes and subscribes nothing. Each step is one line; the last says whether it connected and "
+          "in "
+          "how many milliseconds, or why not (name not resolved, refused, no answer, certificate not "
+          "accepted, no TLS on the port, not authorised, ...)."},
+         {{"0", "connected"},
+          {"1", "not connected, or the test could not start"},
+          {"2", "wrong arguments, or `ParGen.xml` is missing or cannot be read"}},
+         {"cfr117-cli broker PROJECTS/Plant --timeout 5"}},
+    };
+    return details;
+}
+
+const Command_Details* Details_Of(std::string_view name) {
+    for (const Command_Details& entry : Details())
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+// Text for troff: a leading dot or quote would start a request, a backslash an escape; `x` is bold.
+std::string Roff(std::string_view text) {
+    std::string escaped;
+    bool bold = false;
+    for (const char c : text) {
+        if (c == '\\')
+            escaped += "\\e";
+        else if (c == '-')
+            escaped += "\\-";
+        else if (c == '`')
+            escaped += (bold = !bold) ? "\\fB" : "\\fR";
+        else
+            escaped += c;
+    }
+    if (!escaped.empty() && (escaped[0] == '.' || escaped[0] == '\'')) escaped.insert(0, "\\&");
+    return escaped;
+}
+
+// A summary of --help as a sentence of its own: capital first letter, full stop.
+std::string Sentence(std::string_view text) {
+    std::string line(text);
+    if (!line.empty() && line.front() >= 'a' && line.front() <= 'z')
+        line.front() = static_cast<char>(line.front() - 'a' + 'A');
+    if (!line.empty() && line.back() != '.') line += '.';
+    return line;
+}
+
+// Markdown table cells: a bar would end the cell.
+std::string Cell(std::string_view text) {
+    std::string cell;
+    for (const char c : text) {
+        if (c == '|') cell += '\\';
+        cell += c;
+    }
+    return cell;
+}
+
+constexpr const char* Description =
+    "Checks, compiles and inspects the configurations of the R117 OPC UA server / MQTT gateway that the "
+    "configurator `cfr117` makes, tests their TLS material and broker connection, maps their use of the "
+    "gateway's data array, and moves their tables to and from spreadsheets. A configuration is a folder "
+    "(PROJECT_DIR) holding `ParGen.xml`, `OPC_UA_Server.xml` and `MQTT_Set_Topic.xml`; the device image goes "
+    "to its `bin` folder. The command line links no window library and needs no display. In the examples, "
+    "`PROJECTS/Plant` stands for a configuration folder such as `~/.local/share/CFR117/PROJECTS/Plant`.";
+
+constexpr const char* Program_Folder_Text =
+    "The configurator's program folder: `~/.local/share/CFR117`, or `$XDG_DATA_HOME/CFR117` when that "
+    "variable holds an absolute path. `PROJECTS` holds one folder per configuration, `LANGUAGE` the "
+    "language files, `MASTER` the gateway firmware. A file named `cfr117.portable` beside the program makes "
+    "the program's own folder the program folder. `cfr117-cli --help` names the folder in use.";
+
+const Term_List Exit_Status = {
+    {"0", "success"}, {"1", "the files, banks or checks found a problem"}, {"2", "usage error"}};
+
+} // namespace
+
+void Print_Manual(std::ostream& out) {
+    out << ".TH CFR117\\-CLI 1 \"\" \"CFR117 " << SW_Version << "\" \"User Commands\"\n"
+        << ".SH NAME\ncfr117\\-cli \\- the CFR117 gateway configurator without windows\n"
+        << ".SH SYNOPSIS\n.B cfr117\\-cli\n.I COMMAND\n[\\fIARGUMENTS\\fR]\n.br\n"
+        << ".B cfr117\\-cli\n\\-\\-help | \\-\\-version\n"
+        << ".SH DESCRIPTION\n"
+        << Roff(Description) << '\n'
+        << ".SH COMMANDS\n";
+    // Each command is a tagged paragraph headed by its usage; its details are indented below it.
+    for (const Command& command : Commands()) {
+        out << ".TP\n.B " << Roff(command.usage) << '\n' << Roff(Sentence(command.summary)) << '\n';
+        const Command_Details* details = Details_Of(command.name);
+        if (!details) continue;
+        out << ".RS\n";
+        for (const char* paragraph : details->text) out << ".PP\n" << Roff(paragraph) << '\n';
+        for (const auto& [term, meaning] : details->arguments)
+            out << ".TP\n.B " << Roff(term) << '\n' << Roff(meaning) << '\n';
+        out << ".PP\nExit status:\n";
+        for (const auto& [code, meaning] : details->exit_codes)
+            out << ".TP\n" << code << '\n' << Roff(meaning) << '\n';
+        out << ".PP\nExample:\n.RS\n.nf\n";
+        for (const char* line : details->example) out << Roff(line) << '\n';
+        out << ".fi\n.RE\n.RE\n";
+    }
+    out << ".SH EXIT STATUS\n";
+    for (const auto& [code, meaning] : Exit_Status) out << ".TP\n" << code << '\n' << Roff(meaning) << '\n';
+    out << ".SH FILES\n.TP\n.I ~/.local/share/CFR117\n"
+        << Roff(Program_Folder_Text) << '\n'
+        << ".SH SEE ALSO\n.BR cfr117 (1)\n.PP\nThe user guide:\n"
+        << ".I /usr/share/doc/cfr117/docs/user\\-guide.md\n";
+}
+
+void Print_Markdown(std::ostream& out) {
+    out << "# cfr117-cli reference\n\n"
+        << "<!-- Made by `make docs` from the command table of cfr117-cli (src/cli/): edit it there. -->\n\n"
+        << Description << "\n\n"
+        << "```\ncfr117-cli COMMAND [ARGUMENTS]\ncfr117-cli --help | --version\n```\n\n"
+        << "| Command | What it does |\n|---|---|\n";
+    for (const Command& command : Commands())
+        out << "| [`" << command.name << "`](#" << command.name << ") | " << Cell(Sentence(command.summary))
+            << " |\n";
+    for (const Command& command : Commands()) {
+        out << "\n## " << command.name << "\n\n```\ncfr117-cli " << command.usage << "\n```\n\n"
+            << Sentence(command.summary) << "\n";
+        const Command_Details* details = Details_Of(command.name);
+        if (!details) continue;
+        for (const char* paragraph : details->text) out << '\n' << paragraph << '\n';
+        out << "\n| Argument | Meaning |\n|---|---|\n";
+        for (const auto& [term, meaning] : details->arguments)
+            out << "| `" << Cell(term) << "` | " << Cell(meaning) << " |\n";
+        out << "\n| Exit code | When |\n|---|---|\n";
+        for (const auto& [code, meaning] : details->exit_codes)
+            out << "| " << code << " | " << Cell(meaning) << " |\n";
+        out << "\n```\n";
+        for (const char* line : details->example) out << line << '\n';
+        out << "```\n";
+    }
+    out << "\n## Exit status\n\n| Exit code | Meaning |\n|---|---|\n";
+    for (const auto& [code, meaning] : Exit_Status) out << "| " << code << " | " << meaning << " |\n";
+    out << "\n## Files\n\n"
+        << Program_Folder_Text << "\n\n"
+        << "The [user guide](user-guide.md) describes the same work in the windows.\n";
+}
+
+} // namespace cfr::cli
