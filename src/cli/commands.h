@@ -25,6 +25,8 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Map_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Tls_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

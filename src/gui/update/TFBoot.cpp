@@ -1,6 +1,7 @@
 #include "update/TFBoot.h"
 
 #include "app/ip_address.h"
+#include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
 #include "update/device_update.h"
 #include "widgets/style.h"
@@ -83,13 +84,18 @@ TFBoot::TFBoot(Gui_Context& context_, QWidget* parent)
     Btn_Update->setGeometry(132, 6, 228, 28);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    // The desk twin, in the band's free space beside the update button.
+    Btn_Run_On_Desk = new Picture_Button(P_Button, QStringLiteral("Btn_Run_On_Desk"));
+    Btn_Run_On_Desk->setGeometry(366, 6, 75, 28);
+    connect(Btn_Run_On_Desk, &QPushButton::clicked, this, &TFBoot::Btn_Run_On_DeskClick);
 
     // Title band, address, options, buttons.
     QWidget* order[] = {E_IP1,      E_IP2,     E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
-                        Btn_Cancel, Btn_Update};
+                        Btn_Cancel, Btn_Update, Btn_Run_On_Desk};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     F_Update_Progress = new TFUpdate_Progress(context, this);
+    F_Twin = new TFTwin(context, this);
     Set_Lang();
 }
 
@@ -110,7 +116,10 @@ void TFBoot::Set_Lang() {
     Btn_Cancel->setToolTip(QT(1234));
     Btn_Update->setText(QT(1220));
     Btn_Update->setToolTip(QT(1235));
+    Btn_Run_On_Desk->setText(QT(1600));
+    Btn_Run_On_Desk->setToolTip(QT(1601));
     F_Update_Progress->Set_Lang();
+    F_Twin->Set_Lang();
 }
 
 void TFBoot::FormShow() {
@@ -183,6 +192,14 @@ void TFBoot::Btn_UpdateClick() {
     Run_Ethernet_Update(context.state, choice, ports);
     Set_Busy(false);
     Btn_Update->setFocus();
+}
+
+void TFBoot::Btn_Run_On_DeskClick() {
+    if (busy) return;
+    // Not modal: the integrator keeps the log in view while working in other programs.
+    F_Twin->show();
+    F_Twin->raise();
+    F_Twin->activateWindow();
 }
 
 } // namespace cfr::gui
