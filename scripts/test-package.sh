@@ -20,7 +20,7 @@ fail() {
 
 # The dependencies come from what the programs link, not from a list.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libpugixml1v5 libstdc++6; do
+for library in libqt6widgets6 libpugixml1v5 libstdc++6 nodejs; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
@@ -30,7 +30,9 @@ id=example.kelvor.CFR117
 for file in usr/bin/cfr117 usr/bin/cfr117-cli "usr/share/applications/$id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
     "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/cfr117-cli.1.gz \
-    usr/share/doc/cfr117/README.md usr/share/doc/cfr117/copyright; do
+    usr/share/doc/cfr117/README.md usr/share/doc/cfr117/copyright usr/lib/cfr117/twin/dist/src/main.js \
+    usr/lib/cfr117/twin/package-lock.json usr/lib/cfr117/twin/node_modules/node-opcua/package.json \
+    usr/lib/cfr117/twin/node_modules/mqtt/package.json; do
     [ -s "$root/$file" ] || fail "the package lacks $file"
 done
 
@@ -47,6 +49,10 @@ for size in (48, 256):
     assert struct.unpack(">II", head[16:24]) == (size, size), f"{size} px icon has another size"
 xml.dom.minidom.parse(f"{icons}/scalable/apps/{name}.svg")
 END
+# The desk twin: its production modules only, and they load (the entry refuses to run without a model).
+[ ! -e "$root/usr/lib/cfr117/twin/node_modules/typescript" ] || fail "the twin's build tools are in the package"
+twin_out=$(node "$root/usr/lib/cfr117/twin/dist/src/main.js" 2>&1) && fail "the twin ran without a model"
+[[ "$twin_out" == *"--model FILE is missing"* ]] || fail "the installed twin does not load: $twin_out"
 zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
 
 # A first start with an empty home: the program folder appears there, and the unpacked tree stays

@@ -33,7 +33,8 @@ const std::vector<Command>& Commands() {
          "connects to the MQTT broker with the project's parameters and disconnects (0: connected; 1: not)",
          Broker_Command},
         {"twin-model", "twin-model DIR",
-         "prints the desk twin's JSON model of the compiled banks of a project or bin folder", Twin_Model_Command},
+         "prints the desk twin's JSON model of the compiled banks of a project or bin folder",
+         Twin_Model_Command},
         {"twin",
          "twin PROJECT_DIR --broker URL | --configured-broker [--opcua-port N] [--listen ADDR] [--count N] "
          "[--json] [--same-client-id] [--pki DIR]",

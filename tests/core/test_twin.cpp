@@ -14,11 +14,9 @@ using test::Publish_Row;
 using test::Subscribe_Row;
 
 // Compiles the files and saves the banks, as Update Device does.
-test::Image_Project Compiled_Project(const test::Project_Files& files) {
-    test::Image_Project project(files);
+void Compile_Project(const test::Image_Project& project) {
     const test::Run_Result compile = test::Run_Cli({"compile", project.Path()});
-    EXPECT_EQ(compile.exit_code, 0) << compile.err;
-    return project;
+    ASSERT_EQ(compile.exit_code, 0) << compile.err;
 }
 
 void Expect_Has(const std::string& json, const std::string& part) {
@@ -26,7 +24,7 @@ void Expect_Has(const std::string& json, const std::string& part) {
 }
 
 TEST(Twin_Model, Follows_The_Decoded_Banks) {
-    const test::Image_Project project = Compiled_Project(
+    const test::Image_Project project(
         {.par_gen = test::Par_Gen({{"Eth_Conn_Device_Name", "Desk-GW"},
                                    {"OPC_UA_Server_Port", "4841"},
                                    {"MQTT_Server_URL", "broker.example"},
@@ -66,7 +64,9 @@ TEST(Twin_Model, Follows_The_Decoded_Banks) {
                            {"OnTimer", "Y"},
                            {"Time", "250"},
                            {"Template", "{\"v\":$VALUE$}"}})},
-             {Subscribe_Row({{"Topic", "in/+/level"}, {"QoS", "2"}, {"DataType", "Base64"}, {"Position", "30"}})})});
+             {Subscribe_Row(
+                 {{"Topic", "in/+/level"}, {"QoS", "2"}, {"DataType", "Base64"}, {"Position", "30"}})})});
+    Compile_Project(project);
     const Twin_Model_Result model = Twin_Model_Of_Folder(project.Path());
     ASSERT_TRUE(model.ok) << model.error;
     const std::string& json = model.json;
@@ -74,10 +74,13 @@ TEST(Twin_Model, Follows_The_Decoded_Banks) {
     Expect_Has(json, "\"device_name\": \"Desk-GW\"");
     Expect_Has(json, "\"data_array_bytes\": 2000");
     Expect_Has(json, "\"port\": 4841, \"variables\"");
-    Expect_Has(json, "{\"name\": \"Level\", \"type_code\": 3, \"type\": \"Int16\", \"position\": 4, \"length\": 2, "
-                     "\"writable\": true}");
-    Expect_Has(json, "{\"name\": \"Raw\", \"type_code\": 14, \"type\": \"ByteString\", \"position\": 10, \"length\": 6, "
-                     "\"writable\": false}");
+    Expect_Has(json,
+               "{\"name\": \"Level\", \"type_code\": 3, \"type\": \"Int16\", \"position\": 4, \"length\": 2, "
+               "\"writable\": true}");
+    Expect_Has(
+        json,
+        "{\"name\": \"Raw\", \"type_code\": 14, \"type\": \"ByteString\", \"position\": 10, \"length\": 6, "
+        "\"writable\": false}");
     EXPECT_EQ(json.find("\"Off\""), std::string::npos) << "a disabled row is not in bank 2";
     Expect_Has(json, "\"server\": \"broker.example\", \"port\": 8883");
     Expect_Has(json, "\"client_id\": \"gw-1\", \"keep_alive\": 60, \"clean_session\": true");
@@ -85,11 +88,13 @@ TEST(Twin_Model, Follows_The_Decoded_Banks) {
     Expect_Has(json, "\"password\": \"pa\\\"ss\"");
     Expect_Has(json, "\"tls\": {\"enabled\": true, \"server_authentication\": true, \"server_certificate\": "
                      "\"-----BEGIN CERTIFICATE-----\\nAA\\n\"");
-    Expect_Has(json, "\"topic\": \"out/level\", \"retained\": true, \"qos\": 1, \"position\": 20, \"length\": 4, "
-                     "\"format_code\": 2, \"format\": \"FLOAT\", \"on_change\": false, \"on_timer\": true, "
-                     "\"timer_ms\": 250, \"template\": \"{\\\"v\\\":$VALUE$}\"");
-    Expect_Has(json, "{\"topic\": \"in/+/level\", \"qos\": 2, \"position\": 30, \"length\": 8, \"format_code\": 3, "
-                     "\"format\": \"BASE64\", \"template\": \"$VALUE$\"}");
+    Expect_Has(json,
+               "\"topic\": \"out/level\", \"retained\": true, \"qos\": 1, \"position\": 20, \"length\": 4, "
+               "\"format_code\": 2, \"format\": \"FLOAT\", \"on_change\": false, \"on_timer\": true, "
+               "\"timer_ms\": 250, \"template\": \"{\\\"v\\\":$VALUE$}\"");
+    Expect_Has(json,
+               "{\"topic\": \"in/+/level\", \"qos\": 2, \"position\": 30, \"length\": 8, \"format_code\": 3, "
+               "\"format\": \"BASE64\", \"template\": \"$VALUE$\"}");
 }
 
 TEST(Twin_Model, Refuses_Missing_Or_Damaged_Banks) {
@@ -99,7 +104,8 @@ TEST(Twin_Model, Refuses_Missing_Or_Damaged_Banks) {
     EXPECT_NE(model.error.find("bank1.bin is missing"), std::string::npos) << model.error;
     EXPECT_NE(model.error.find("compile the configuration"), std::string::npos) << model.error;
 
-    const test::Image_Project project = Compiled_Project({.mqtt = test::MQTT_Set_Topic({Publish_Row()}, {})});
+    const test::Image_Project project({.mqtt = test::MQTT_Set_Topic({Publish_Row()}, {})});
+    Compile_Project(project);
     std::string bank3 = test::Read_Text(project.Bank_Path(3));
     bank3[113] = 9; // a publish count the bank cannot hold
     test::Write_Text(project.Bank_Path(3), bank3);
@@ -111,8 +117,8 @@ TEST(Twin_Model, Refuses_Missing_Or_Damaged_Banks) {
 }
 
 TEST(Twin_Model, Type_And_Format_Names) {
-    const std::pair<std::uint32_t, const char*> types[] = {{0, "Boolean"}, {1, "SByte"},   {7, "Int64"},
-                                                           {11, "String"}, {12, ""},       {13, ""},
+    const std::pair<std::uint32_t, const char*> types[] = {{0, "Boolean"},     {1, "SByte"}, {7, "Int64"},
+                                                           {11, "String"},     {12, ""},     {13, ""},
                                                            {14, "ByteString"}, {15, ""}};
     for (const auto& [code, name] : types) EXPECT_EQ(Twin_OPC_UA_Type(code), name) << code;
     EXPECT_EQ(Twin_MQTT_Format(3), "BASE64");
@@ -120,12 +126,13 @@ TEST(Twin_Model, Type_And_Format_Names) {
 }
 
 TEST(Twin_Cli, Twin_Model_And_The_Twin_Without_Banks) {
-    const test::Image_Project project = Compiled_Project({});
+    const test::Image_Project project;
+    Compile_Project(project);
     const test::Run_Result model = test::Run_Cli({"twin-model", project.Path()});
     EXPECT_EQ(model.exit_code, 0) << model.err;
     EXPECT_EQ(model.out, Twin_Model_Of_Folder(project.Path()).json);
 
-    const test::Image_Project fresh({});
+    const test::Image_Project fresh;
     const test::Run_Result twin = test::Run_Cli({"twin", fresh.Path(), "--configured-broker"});
     EXPECT_EQ(twin.exit_code, 1);
     EXPECT_NE(twin.err.find("compile the configuration"), std::string::npos) << twin.err;
@@ -144,7 +151,8 @@ TEST(Twin_Options, Command_Line) {
         {{"p"}, "give either --broker URL or --configured-broker"},
         {{"p", "--broker", "x", "--configured-broker"}, "give either --broker URL or --configured-broker"},
         {{"--configured-broker"}, "PROJECT_DIR is missing"},
-        {{"p", "--configured-broker", "--opcua-port", "0"}, "--opcua-port needs a port number from 1 to 65535"},
+        {{"p", "--configured-broker", "--opcua-port", "0"},
+         "--opcua-port needs a port number from 1 to 65535"},
         {{"p", "--configured-broker", "--opcua-port", "65535", "--count", "2"},
          "the OPC UA ports of --count twins go past 65535"},
         {{"p", "--configured-broker", "--count", "0"}, "--count needs a number from 1 to 200"},
@@ -157,9 +165,9 @@ TEST(Twin_Options, Command_Line) {
         EXPECT_EQ(parsed.error, c.error) << c.args.size();
         EXPECT_EQ(parsed.options.has_value(), c.error.empty());
     }
-    const Twin_Options options =
-        *Parse_Twin_Options({"p", "--broker", "mqtt://h", "--opcua-port", "4850", "--same-client-id", "--pki", "k"})
-             .options;
+    const Twin_Options options = *Parse_Twin_Options({"p", "--broker", "mqtt://h", "--opcua-port", "4850",
+                                                      "--same-client-id", "--pki", "k"})
+                                      .options;
     EXPECT_EQ(Twin_Node_Arguments("/t", "/dev/fd/3", options),
               (std::vector<std::string>{"/t/dist/src/main.js", "--model", "/dev/fd/3", "--broker", "mqtt://h",
                                         "--opcua-port", "4850", "--listen", "127.0.0.1", "--count", "1",
@@ -210,8 +218,9 @@ TEST(Twin_Launch, Json_Lines_Become_Log_Entries) {
     EXPECT_EQ(Twin_Log_Text(out), "mqtt out: a/b: 1");
 
     // Anything else (a message of node itself, a cut line, nested values) is shown as it is.
-    for (const std::string line : {"warning: something\n", R"({"event":"x")", R"({"event":"x","a":{"b":1}})",
-                                   R"({"event":"x"} trailing)", R"({"text":"no event"})", R"({"event":"x","a":1.2.3})"}) {
+    for (const std::string line :
+         {"warning: something\n", R"({"event":"x")", R"({"event":"x","a":{"b":1}})",
+          R"({"event":"x"} trailing)", R"({"text":"no event"})", R"({"event":"x","a":1.2.3})"}) {
         const Twin_Event event = Parse_Twin_Line(line);
         EXPECT_EQ(event.event, "output") << line;
         EXPECT_EQ(Twin_Log_Text(event), line.substr(0, line.find_last_not_of('\n') + 1)) << line;

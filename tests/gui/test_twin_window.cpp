@@ -16,26 +16,29 @@ using cfr::test::Test_Configurator;
 
 namespace {
 
-const char* Fake_Cli = R"(#!/bin/sh
-echo "$@" > "$(dirname "$0")/args.txt"
-trap 'echo "{\"event\":\"stopped\",\"twin\":0,\"text\":\"the twin has stopped\"}"; echo terminated > "$(dirname "$0")/stopped.txt"; exit 0' TERM
-echo '{"event":"starting","twin":1,"text":"broker mqtt://127.0.0.1:1884 as gw-cfr117-twin","broker":"mqtt://127.0.0.1:1884"}'
-echo 'a line of node itself' >&2
-printf '{"event":"ready","twin":1,"text":"ready","endpoint":"opc.tcp://127.0.0.1:4840",'
-echo '"broker":"mqtt://127.0.0.1:1884"}'
-while :; do sleep 0.05; done
-)";
+// A plain literal: moc reads this file, and a raw string with quotes in it confuses its scan.
+const char* Fake_Cli =
+    "#!/bin/sh\n"
+    "echo \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+    "trap 'echo \"{\\\"event\\\":\\\"stopped\\\",\\\"twin\\\":0,\\\"text\\\":\\\"the twin has "
+    "stopped\\\"}\"; echo terminated > \"$(dirname \"$0\")/stopped.txt\"; exit 0' TERM\n"
+    "echo '{\"event\":\"starting\",\"twin\":1,\"text\":\"broker mqtt://127.0.0.1:1884 as "
+    "gw-cfr117-twin\",\"broker\":\"mqtt://127.0.0.1:1884\"}'\n"
+    "echo 'a line of node itself' >&2\n"
+    "printf '{\"event\":\"ready\",\"twin\":1,\"text\":\"ready\",\"endpoint\":\"opc.tcp://127.0.0.1:4840\",'\n"
+    "echo '\"broker\":\"mqtt://127.0.0.1:1884\"}'\n"
+    "while :; do sleep 0.05; done\n";
 
 TFTwin* Open_Twin(Test_Configurator& configurator) {
     configurator.Write_File("fake-cli", Fake_Cli);
     QFile::setPermissions(QString::fromStdString(configurator.Program_Dir() + "/fake-cli"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    configurator.context.twin_cli = configurator.Program_Dir() + "/fake-cli";
     configurator.state.Active_Project_Dir = configurator.Program_Dir() + "/PROJECTS/Desk";
     TFBoot* boot = configurator.context.dialogs.FBoot;
+    boot->F_Twin->Cli_Program = QString::fromStdString(configurator.Program_Dir() + "/fake-cli");
     boot->show();
     boot->Btn_Run_On_Desk->click();
-    QVERIFY2(boot->F_Twin->isVisible(), "the twin window opens");
+    if (!boot->F_Twin->isVisible()) qWarning("the twin window did not open");
     return boot->F_Twin;
 }
 
@@ -62,12 +65,14 @@ private slots:
     void Runs_Shows_The_Endpoint_And_Stops_When_Closed() {
         Test_Configurator configurator;
         TFTwin* twin = Open_Twin(configurator);
+        QVERIFY(twin->isVisible());
         QCOMPARE(twin->windowTitle(), QStringLiteral("Desk Twin"));
         QVERIFY(twin->RB_Configured_Broker->isChecked());
         twin->Btn_Start->click();
         QTRY_COMPARE(twin->E_Endpoint->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
         QCOMPARE(Read(configurator, "args.txt"),
-                 QString::fromStdString("twin " + configurator.state.Active_Project_Dir + " --json --configured-broker"));
+                 QString::fromStdString("twin " + configurator.state.Active_Project_Dir +
+                                        " --json --configured-broker"));
         QCOMPARE(twin->L_State->text(), QStringLiteral("Running"));
         QCOMPARE(twin->L_Broker_Used->text(), QStringLiteral("Broker used: mqtt://127.0.0.1:1884"));
         QVERIFY(!twin->Btn_Start->isEnabled());
@@ -107,7 +112,7 @@ private slots:
     void A_Missing_Program_Is_Reported() {
         Test_Configurator configurator;
         TFTwin* twin = Open_Twin(configurator);
-        configurator.context.twin_cli = configurator.Program_Dir() + "/no-such-cli";
+        twin->Cli_Program = QString::fromStdString(configurator.Program_Dir() + "/no-such-cli");
         twin->Btn_Start->click();
         QTRY_VERIFY(twin->M_Log->toPlainText().startsWith(QStringLiteral("The twin cannot be started: ")));
         QVERIFY(!twin->Running());

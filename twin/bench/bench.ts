@@ -30,7 +30,8 @@ function rssMb(pid: number): number {
 
 // mosquitto_pub to mosquitto_sub, one message at a time.
 async function clientRoundTrips(port: number, rounds: number): Promise<number[]> {
-  const sub = spawn("mosquitto_sub", ["-h", "127.0.0.1", "-p", String(port), "-t", "floor/rt"], { stdio: ["ignore", "pipe", "ignore"] });
+  // mosquitto_sub buffers its output into a pipe: line buffering shows each message as it comes.
+  const sub = spawn("stdbuf", ["-oL", "mosquitto_sub", "-h", "127.0.0.1", "-p", String(port), "-t", "floor/rt"], { stdio: ["ignore", "pipe", "ignore"] });
   const arrivals: number[] = [];
   sub.stdout.on("data", (chunk: Buffer) => { for (const c of chunk.toString()) if (c === "\n") arrivals.push(performance.now()); });
   await new Promise((r) => setTimeout(r, 300));
@@ -38,9 +39,10 @@ async function clientRoundTrips(port: number, rounds: number): Promise<number[]>
   for (let i = 0; i < rounds; ++i) {
     const start = performance.now();
     const pub = spawn("mosquitto_pub", ["-h", "127.0.0.1", "-p", String(port), "-t", "floor/rt", "-m", String(i)], { stdio: "ignore" });
+    const exited = new Promise((r) => pub.once("exit", r));
     await waitFor("the floor message", () => (arrivals.length > i ? true : undefined));
     times.push(arrivals[i] - start);
-    await new Promise((r) => pub.once("exit", r));
+    await exited;
   }
   sub.kill();
   return times;
@@ -59,11 +61,12 @@ async function emptyServerStart(dir: string): Promise<number> {
   const run = async () => {
     const start = performance.now();
     const child = spawn(process.execPath, ["-e", script], { stdio: ["ignore", "pipe", "ignore"] });
+    const exited = new Promise((r) => child.once("exit", r));
     let out = "";
     child.stdout.on("data", (chunk: Buffer) => (out += chunk.toString()));
     await waitFor("the empty server", () => (out.includes("READY") ? true : undefined), 60000);
     const took = performance.now() - start;
-    await new Promise((r) => child.once("exit", r));
+    await exited;
     return took;
   };
   await run(); // the first start makes the certificate; the twin's was made before it was timed, too

@@ -32,8 +32,9 @@ constexpr Default_Text texts[] = {
     {1240, "Elapsed seconds: "},
     // The desk twin window (1600-1649).
     {1600, "Run on Desk..."},
-    {1601, "Run the compiled configuration on this computer: an OPC UA server and an MQTT client that behave as "
-           "the gateway would"},
+    {1601,
+     "Run the compiled configuration on this computer: an OPC UA server and an MQTT client that behave as "
+     "the gateway would"},
     {1602, "Desk Twin"},
     {1603, "The gateway's configuration running on this computer"},
     {1604, "Broker"},

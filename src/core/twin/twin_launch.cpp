@@ -40,7 +40,8 @@ public:
     explicit Json_Reader(std::string_view text_) : text(text_) {}
 
     void Blanks() {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
     }
     bool Take(char c) {
         Blanks();
@@ -236,8 +237,8 @@ std::filesystem::path Find_Twin_Dir(const std::filesystem::path& executable_dir,
     return {};
 }
 
-std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_dir, const std::string& model_path,
-                                             const Twin_Options& options) {
+std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_dir,
+                                             const std::string& model_path, const Twin_Options& options) {
     std::vector<std::string> args = {Twin_Entry(twin_dir).string(), "--model", model_path};
     if (options.broker) args.insert(args.end(), {"--broker", *options.broker});
     if (options.opcua_port) args.insert(args.end(), {"--opcua-port", std::to_string(*options.opcua_port)});

@@ -47,8 +47,8 @@ std::filesystem::path Find_Twin_Dir(const std::filesystem::path& executable_dir,
 std::filesystem::path Twin_Entry(const std::filesystem::path& twin_dir);
 
 // node's arguments (after the program name): the entry, the model file and the options.
-std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_dir, const std::string& model_path,
-                                             const Twin_Options& options);
+std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_dir,
+                                             const std::string& model_path, const Twin_Options& options);
 
 // What the window asks cfr117-cli for: the open configuration, the broker (the configured one when
 // `broker` is empty, else the address typed) and JSON lines.

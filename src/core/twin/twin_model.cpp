@@ -16,7 +16,9 @@ public:
         return Raw(key, std::to_string(value));
     }
     Json_Object& Flag(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
-    Json_Object& Text(const std::string& key, const std::string& value) { return Raw(key, Json_String(value)); }
+    Json_Object& Text(const std::string& key, const std::string& value) {
+        return Raw(key, Json_String(value));
+    }
     Json_Object& Raw(const std::string& key, const std::string& json) {
         body += (body.empty() ? "" : ", ") + Json_String(key) + ": " + json;
         return *this;
@@ -64,8 +66,7 @@ public:
 
 private:
     void Missing(int bank, const std::string& name) {
-        if (error.empty())
-            error = "bank" + std::to_string(bank) + ".bin has no readable field " + name;
+        if (error.empty()) error = "bank" + std::to_string(bank) + ".bin has no readable field " + name;
     }
     const Inspection& inspection;
 };
@@ -95,9 +96,9 @@ std::string Tls_Json(Fields& f) {
 } // namespace
 
 std::string Twin_OPC_UA_Type(std::uint32_t code) {
-    static const std::array<const char*, 15> names = {
-        "Boolean", "SByte", "Byte", "Int16", "UInt16", "Int32",      "UInt32",    "Int64",
-        "UInt64",  "Float", "Double", "String", "",    "",     "ByteString"};
+    static const std::array<const char*, 15> names = {"Boolean", "SByte",  "Byte",  "Int16",  "UInt16",
+                                                      "Int32",   "UInt32", "Int64", "UInt64", "Float",
+                                                      "Double",  "String", "",      "",       "ByteString"};
     return code < names.size() ? names[code] : "";
 }
 
@@ -211,8 +212,8 @@ Twin_Model_Result Build_Twin_Model(const Inspection& inspection) {
     result.json = "{\n  \"format\": " + std::to_string(Twin_Model_Format) +
                   ",\n  \"folder\": " + Json_String(inspection.folder) +
                   ",\n  \"device_name\": " + Json_String(f.Text(1, "Device_Name")) +
-                  ",\n  \"data_array_bytes\": " + std::to_string(Data_Array_Bytes) + ",\n  \"opcua\": " + opcua +
-                  ",\n  \"mqtt\": " + mqtt + "\n}\n";
+                  ",\n  \"data_array_bytes\": " + std::to_string(Data_Array_Bytes) +
+                  ",\n  \"opcua\": " + opcua + ",\n  \"mqtt\": " + mqtt + "\n}\n";
     result.ok = true;
     return result;
 }

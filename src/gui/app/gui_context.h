@@ -60,7 +60,6 @@ struct Gui_Context {
     std::int64_t updater_wait_ms = 150000; // tests shorten it
     File_Chooser* files = nullptr;         // file dialogs; null: Qt's own (tests set a fake)
     Broker_Client* broker = nullptr;       // the parameters window's connection test; null: not offered
-    std::string twin_cli;                  // what the desk twin window runs; empty: cfr117-cli beside cfr117
 };
 
 } // namespace cfr::gui

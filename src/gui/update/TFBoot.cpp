@@ -90,8 +90,9 @@ TFBoot::TFBoot(Gui_Context& context_, QWidget* parent)
     connect(Btn_Run_On_Desk, &QPushButton::clicked, this, &TFBoot::Btn_Run_On_DeskClick);
 
     // Title band, address, options, buttons.
-    QWidget* order[] = {E_IP1,      E_IP2,     E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
-                        Btn_Cancel, Btn_Update, Btn_Run_On_Desk};
+    QWidget* order[] = {
+        E_IP1,      E_IP2,      E_IP3,          E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
+        Btn_Cancel, Btn_Update, Btn_Run_On_Desk};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     F_Update_Progress = new TFUpdate_Progress(context, this);

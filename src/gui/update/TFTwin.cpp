@@ -87,6 +87,7 @@ TFTwin::TFTwin(Gui_Context& context_, QWidget* parent)
     connect(twin, &QProcess::readyReadStandardOutput, this, &TFTwin::Read_Output);
     connect(twin, &QProcess::readyReadStandardError, this, &TFTwin::Read_Errors);
     connect(twin, &QProcess::finished, this, &TFTwin::Finished);
+    connect(twin, &QProcess::stateChanged, this, [this] { Show_State(); });
     connect(twin, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         M_Log->appendPlainText(QT(1615) + twin->errorString());
@@ -130,7 +131,7 @@ void TFTwin::resizeEvent(QResizeEvent* event) {
 }
 
 QString TFTwin::Program() const {
-    if (!context.twin_cli.empty()) return Q(context.twin_cli);
+    if (!Cli_Program.isEmpty()) return Cli_Program;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cfr117-cli"));
 }
 

@@ -23,6 +23,8 @@ public:
     void Btn_StopClick();
     bool Running() const { return twin->state() != QProcess::NotRunning; }
 
+    QString Cli_Program; // what the window runs; empty: cfr117-cli beside the configurator (tests set a fake)
+
     QLabel* L_Broker;
     QRadioButton* RB_Configured_Broker;
     QRadioButton* RB_Typed_Broker;
