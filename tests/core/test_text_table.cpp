@@ -32,11 +32,9 @@ TEST(Default_Texts, Every_Block_Is_Sorted_Unique_And_In_Its_Range) {
     const struct {
         std::span<const Default_Text> texts;
         int first, last;
-    } blocks[] = {{Default_Texts_App(), 0, 399},
-                  {Default_Texts_Params(), 400, 1199},
-                  {Default_Texts_Update(), 1200, 1299},
-                  {Default_Texts_Tables(), 1300, 1499},
-                  {Default_Texts_Mqtt(), 2800, 2999}};
+    } blocks[] = {{Default_Texts_App(), 0, 399},        {Default_Texts_Params(), 400, 1199},
+                  {Default_Texts_Update(), 1200, 1299}, {Default_Texts_Tables(), 1300, 1499},
+                  {Default_Texts_Twin(), 1600, 1649},   {Default_Texts_Mqtt(), 2800, 2999}};
     for (const auto& block : blocks) {
         int previous = block.first - 1;
         for (const Default_Text& entry : block.texts) {

@@ -91,7 +91,7 @@ async function main(): Promise<void> {
     await twin.start(model, broker.url);
     const startTime = performance.now() - started;
     const emptyStart = await emptyServerStart(dir);
-    line("start to both sides ready", ms(startTime), "< 2000 ms", `${ms(emptyStart)} (node-opcua empty server start, in process)`);
+    line("start to both sides ready", ms(startTime), "< 2000 ms", `${ms(emptyStart)} (node-opcua empty server start, own process)`);
 
     const opcua = await opcuaSession(twin.endpoint(), dir);
     const watcher = await mqttClient(broker.url);

@@ -19,6 +19,8 @@ std::span<const Default_Text> Default_Texts_Params();
 std::span<const Default_Text> Default_Texts_Update();
 // 1300-1499: rule-table messages and the OPC UA variable list.
 std::span<const Default_Text> Default_Texts_Tables();
+// 1600-1649: the desk twin's button and window.
+std::span<const Default_Text> Default_Texts_Twin();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 

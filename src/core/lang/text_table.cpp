@@ -56,7 +56,7 @@ constexpr std::string_view Comment_Mark = "/#/";
 void Fill_Default_Texts(Shared_State& state) {
     state.Text_Table.assign(Default_Text_Table_Size, " ");
     for (const auto block : {Default_Texts_App(), Default_Texts_Params(), Default_Texts_Update(),
-                             Default_Texts_Tables(), Default_Texts_Mqtt()})
+                             Default_Texts_Tables(), Default_Texts_Twin(), Default_Texts_Mqtt()})
         for (const Default_Text& entry : block)
             state.Text_Table[static_cast<std::size_t>(entry.index)] = entry.text;
     state.Text_Table_Size = Default_Text_Table_Size;
