@@ -31,12 +31,14 @@ async function run(options: Options, log: Log): Promise<number> {
     }
   });
   try {
-    for (let i = 1; i <= options.count; ++i) {
+    for (let i = 1; i <= options.count && !stopping; ++i) {
       const twin = new Twin({ twin: i, fleet: options.count > 1, model, broker: options.broker, host: options.listen,
         port: firstPort + i - 1, pki: options.pki, sameClientId: options.sameClientId, log });
       twins.push(twin);
       // The first twin makes the server certificate; the others share it.
       await twin.start();
+      // A stop that came while this twin started has to stop it too.
+      if (stopping) await twin.stop();
     }
   } catch (err) {
     log.event("error", 0, (err as Error).message);
