@@ -16,18 +16,40 @@ export type EventKind =
 export type Fields = Record<string, string | number | boolean>;
 
 export class Log {
+  private pending: string[] = [];
+  private flushing = false;
+
+  // Lines go out together once per turn of the event loop: a thousand timer rules make thousands of
+  // lines a second, and one write per line would cost more than the publishing itself.
   constructor(
     private readonly json: boolean,
-    private readonly out: (line: string) => void = (line) => process.stdout.write(line + "\n"),
+    private readonly out: (text: string) => void = (text) => process.stdout.write(text),
   ) {}
+
+  flush(): void {
+    if (this.pending.length === 0) return;
+    const text = this.pending.join("\n") + "\n";
+    this.pending = [];
+    this.out(text);
+  }
+
+  private write(line: string): void {
+    this.pending.push(line);
+    if (this.flushing) return;
+    this.flushing = true;
+    setImmediate(() => {
+      this.flushing = false;
+      this.flush();
+    });
+  }
 
   event(kind: EventKind, twin: number, text: string, fields: Fields = {}): void {
     const time = new Date().toISOString();
     if (this.json) {
-      this.out(JSON.stringify({ time, event: kind, twin, text, ...fields }));
+      this.write(JSON.stringify({ time, event: kind, twin, text, ...fields }));
     } else {
       const who = twin > 0 ? `[${twin}] ` : "";
-      this.out(`${time} ${who}${kind.replace("_", " ")}: ${text}`);
+      this.write(`${time} ${who}${kind.replace("_", " ")}: ${text}`);
     }
   }
 }

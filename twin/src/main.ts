@@ -58,13 +58,15 @@ function main(): void {
     process.exit(2);
   }
   const log = new Log(options.json);
-  run(options, log).then(
-    (code) => process.exit(code),
-    (err: Error) => {
-      log.event("error", 0, err.message);
-      process.exit(1);
-    },
-  );
+  // The last lines go out before the process ends (writes to files and pipes are synchronous on Linux).
+  const exit = (code: number) => {
+    log.flush();
+    process.exit(code);
+  };
+  run(options, log).then(exit, (err: Error) => {
+    log.event("error", 0, err.message);
+    exit(1);
+  });
 }
 
 main();
