@@ -176,7 +176,7 @@ export class RunningTwin {
   opcuaPort = 0;
   private buffer = "";
 
-  async start(model: Model, broker: string, extra: string[] = [], readyCount = 1): Promise<void> {
+  async start(model: Model, broker: string, extra: string[] = [], readyCount = 1, readyTimeoutMs = 60000): Promise<void> {
     this.opcuaPort = await freePort();
     const modelFile = join(this.dir, "model.json");
     writeFileSync(modelFile, JSON.stringify(model));
@@ -195,7 +195,7 @@ export class RunningTwin {
     await waitFor("the twin to be ready", () => {
       if (this.process?.exitCode !== null) throw new Error(`the twin ended: ${JSON.stringify(this.lines)}`);
       return this.lines.filter((l) => l.event === "ready" && l.twin > 0).length >= readyCount ? true : undefined;
-    }, 60000);
+    }, readyTimeoutMs);
     await waitFor("the MQTT connection", () =>
       this.lines.filter((l) => l.event === "connection" && l.state === "connected").length >= readyCount ? true : undefined,
       10000);

@@ -7,6 +7,7 @@
 #include "widgets/style.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 namespace cfr::gui {
@@ -36,6 +37,17 @@ QWidget* Band(QWidget* parent, const QString& name, int top, int height) {
     band->setObjectName(name);
     band->setGeometry(0, top, Client_Width, height);
     return band;
+}
+
+// The band has 75 pixels left beside the update button: a caption that does not fit there (in
+// English or in a translation) gets a smaller font and narrower margins instead of being cut off.
+void Fit_Caption(QPushButton* button) {
+    QFont font = button->font();
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    const int room = button->width() - 6;
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
 }
 
 QLabel* Label(QWidget* parent, const QString& name, int x, int y) {
@@ -118,6 +130,8 @@ void TFBoot::Set_Lang() {
     Btn_Update->setText(QT(1220));
     Btn_Update->setToolTip(QT(1235));
     Btn_Run_On_Desk->setText(QT(1600));
+    Btn_Run_On_Desk->setStyleSheet(QStringLiteral("padding-left: 1px; padding-right: 1px;"));
+    Fit_Caption(Btn_Run_On_Desk);
     Btn_Run_On_Desk->setToolTip(QT(1601));
     F_Update_Progress->Set_Lang();
     F_Twin->Set_Lang();
