@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     python3
     libssl-dev openssl
-    libmosquitto-dev mosquitto
+    libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev fakeroot desktop-file-utils
 )
 
@@ -21,6 +21,10 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
+# The desk twin runs on Node.js with npm. A node from elsewhere (for example NodeSource, whose nodejs
+# package brings its own npm and conflicts with Debian's) is kept: only a missing command is installed.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

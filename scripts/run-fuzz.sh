@@ -8,7 +8,7 @@ seconds=${FUZZ_SECONDS:-30}
 build=${FUZZ_BUILD:-build-fuzz}
 
 CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCFR117_WERROR=ON \
-    -DCFR117_GUI=OFF -DCFR117_TESTS=OFF -DCFR117_BENCH=OFF -DCFR117_FUZZ=ON -DCFR117_SANITIZE=ON >/dev/null
+    -DCFR117_GUI=OFF -DCFR117_TESTS=OFF -DCFR117_BENCH=OFF -DCFR117_FUZZ=ON -DCFR117_SANITIZE=ON -DCFR117_TWIN=OFF >/dev/null
 cmake --build "$build"
 
 mkdir -p "$build/crashes" "$build/corpus"

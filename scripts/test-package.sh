@@ -20,7 +20,7 @@ fail() {
 
 # The dependencies come from what the programs link, not from a list.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libpugixml1v5 libstdc++6; do
+for library in libqt6widgets6 libpugixml1v5 libstdc++6 nodejs; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
@@ -31,7 +31,9 @@ for file in usr/bin/cfr117 usr/bin/cfr117-cli "usr/share/applications/$id.deskto
     "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
     "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/cfr117-cli.1.gz \
     usr/share/man/man1/cfr117.1.gz usr/share/doc/cfr117/README.md usr/share/doc/cfr117/docs/user-guide.md \
-    usr/share/doc/cfr117/docs/cli.md usr/share/doc/cfr117/copyright; do
+    usr/share/doc/cfr117/docs/cli.md usr/share/doc/cfr117/copyright usr/lib/cfr117/twin/dist/src/main.js \
+    usr/lib/cfr117/twin/package-lock.json usr/lib/cfr117/twin/node_modules/node-opcua/package.json \
+    usr/lib/cfr117/twin/node_modules/mqtt/package.json; do
     [ -s "$root/$file" ] || fail "the package lacks $file"
 done
 
@@ -67,6 +69,11 @@ for name in ("English", "Deutsch", "Italiano", "Français", "DefaultFlag"):
     assert head[:2] == b"BM", name
     assert struct.unpack("<ii", head[18:26]) == (48, 48), name
 END
+
+# The desk twin: its production modules only, and they load (the entry refuses to run without a model).
+[ ! -e "$root/usr/lib/cfr117/twin/node_modules/typescript" ] || fail "the twin's build tools are in the package"
+twin_out=$(node "$root/usr/lib/cfr117/twin/dist/src/main.js" 2>&1) && fail "the twin ran without a model"
+[[ "$twin_out" == *"--model FILE is missing"* ]] || fail "the installed twin does not load: $twin_out"
 zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
 zcat "$root/usr/share/man/man1/cfr117.1.gz" | grep -q '^\.TH CFR117 1' || fail "cfr117(1) has no title line"
 for option in program update help version; do

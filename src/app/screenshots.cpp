@@ -31,6 +31,7 @@
 #include "params/par_gen_file.h"
 
 #include "update/TFBoot.h"
+#include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
 #include "widgets/grid_find_bar.h"
 
@@ -326,6 +327,7 @@ int main(int argc, char** argv) {
     d.FBoot->F_Update_Progress->Wait_Begins();
     d.FBoot->F_Update_Progress->Waiting(37400);
     shooter.Save_Dialog(d.FBoot->F_Update_Progress, "update_running");
+    shooter.Save_Dialog(d.FBoot->F_Twin, "desk_twin");
     d.FBoot->hide();
 
     // Software options with a few languages and flags, the manual version check, the about window.

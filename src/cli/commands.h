@@ -26,6 +26,8 @@ int Map_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Tls_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

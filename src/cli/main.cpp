@@ -36,6 +36,15 @@ const std::vector<Command>& Commands() {
          "writes a language file with every text in English (to standard output without FILE), or checks "
          "one for translators (1: errors; 2: the file cannot be read)",
          Lang_Command},
+        {"twin-model", "twin-model DIR",
+         "prints the desk twin's JSON model of the compiled banks of a project or bin folder",
+         Twin_Model_Command},
+        {"twin",
+         "twin PROJECT_DIR --broker URL | --configured-broker [--opcua-port N] [--listen ADDR] [--count N] "
+         "[--json] [--same-client-id] [--pki DIR]",
+         "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
+         "as the gateway would (Ctrl+C stops it; needs Node.js)",
+         Twin_Command},
     };
     return commands;
 }

@@ -122,7 +122,9 @@ TEST(Program_Dir, Cli_Manual_Lists_Every_Command_Of_Help) {
         if (!line.starts_with("  ") || line.starts_with("   ") || line.find('/') != std::string::npos)
             continue;
         const std::string command = line.substr(2, line.find(' ', 2) - 2);
-        EXPECT_NE(manual.out.find(".B " + command + " "), std::string::npos) << command;
+        std::string in_troff; // a "-" in a command's name is written "\-" there
+        for (const char c : command) in_troff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.out.find(".B " + in_troff + " "), std::string::npos) << command;
         ++commands;
     }
     EXPECT_GE(commands, 5);

@@ -34,8 +34,8 @@ TEST(Default_Texts, Every_Block_Is_Sorted_Unique_And_In_Its_Range) {
         int first, last;
     } blocks[] = {{Default_Texts_App(), 0, 399},        {Default_Texts_Params(), 400, 1199},
                   {Default_Texts_Update(), 1200, 1299}, {Default_Texts_Tables(), 1300, 1499},
-                  {Default_Texts_Edit(), 1500, 1599},   {Default_Texts_Added(), 1600, 1999},
-                  {Default_Texts_Mqtt(), 2800, 2999}};
+                  {Default_Texts_Edit(), 1500, 1599},   {Default_Texts_Twin(), 1600, 1649},
+                  {Default_Texts_Added(), 1650, 1999},  {Default_Texts_Mqtt(), 2800, 2999}};
     for (const auto& block : blocks) {
         int previous = block.first - 1;
         for (const Default_Text& entry : block.texts) {

@@ -20,6 +20,7 @@
 #include "tables/TFTopicTemplate.h"
 #include "tables/import_problems_dialog.h"
 #include "update/TFBoot.h"
+#include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
 #include "widgets/category_panel_group.h"
 #include "widgets/grid_find_bar.h"
@@ -269,6 +270,7 @@ const std::vector<Window_Row>& Windows() {
          }},
         {"topic template", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FTopicTemplate; }},
         {"update", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FBoot; }},
+        {"desk twin", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FBoot->F_Twin; }},
         {"update running",
          [](C& c, Keep&) -> QWidget* {
              gui::TFUpdate_Progress* progress = c.context.dialogs.FBoot->F_Update_Progress;

@@ -21,7 +21,9 @@ std::span<const Default_Text> Default_Texts_Update();
 std::span<const Default_Text> Default_Texts_Tables();
 // 1500-1599: editing the tables as a spreadsheet: the grid's menu, the find bar, their messages.
 std::span<const Default_Text> Default_Texts_Edit();
-// 1600-1999: texts added later to the windows above.
+// 1600-1649: the desk twin's button and window.
+std::span<const Default_Text> Default_Texts_Twin();
+// 1650-1999: texts added later to the windows above.
 std::span<const Default_Text> Default_Texts_Added();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();

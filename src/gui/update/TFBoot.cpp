@@ -1,6 +1,7 @@
 #include "update/TFBoot.h"
 
 #include "app/ip_address.h"
+#include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
 #include "update/device_update.h"
 #include "widgets/style.h"
@@ -37,6 +38,8 @@ QWidget* Band(QWidget* parent, const QString& name, int top, int height) {
     return band;
 }
 
+// The band has 75 pixels left beside the update button: a caption that does not fit there (in
+// English or in a translation) gets a smaller font and narrower margins instead of being cut off.
 QLabel* Label(QWidget* parent, const QString& name, int x, int y) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -83,13 +86,20 @@ TFBoot::TFBoot(Gui_Context& context_, QWidget* parent)
     Btn_Update->setGeometry(132, 6, 228, 28);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    // The desk twin, in the free space right of the update options: the 75 pixels the button band
+    // has left beside the update button cut its caption in every language.
+    Btn_Run_On_Desk = new Picture_Button(P_Options, QStringLiteral("Btn_Run_On_Desk"));
+    Btn_Run_On_Desk->setGeometry(256, 21, Client_Width - 16 - 256, 24); // level with the options list
+    connect(Btn_Run_On_Desk, &QPushButton::clicked, this, &TFBoot::Btn_Run_On_DeskClick);
 
     // Title band, address, options, buttons.
-    QWidget* order[] = {E_IP1,      E_IP2,     E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
-                        Btn_Cancel, Btn_Update};
+    QWidget* order[] = {
+        E_IP1,      E_IP2,      E_IP3,          E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
+        Btn_Cancel, Btn_Update, Btn_Run_On_Desk};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     F_Update_Progress = new TFUpdate_Progress(context, this);
+    F_Twin = new TFTwin(context, this);
     Set_Lang();
 }
 
@@ -110,7 +120,10 @@ void TFBoot::Set_Lang() {
     Btn_Cancel->setToolTip(QT(1234));
     Btn_Update->setText(QT(1220));
     Btn_Update->setToolTip(QT(1235));
+    Btn_Run_On_Desk->setText(QT(1600));
+    Btn_Run_On_Desk->setToolTip(QT(1601));
     F_Update_Progress->Set_Lang();
+    F_Twin->Set_Lang();
 }
 
 void TFBoot::FormShow() {
@@ -183,6 +196,14 @@ void TFBoot::Btn_UpdateClick() {
     Run_Ethernet_Update(context.state, choice, ports);
     Set_Busy(false);
     Btn_Update->setFocus();
+}
+
+void TFBoot::Btn_Run_On_DeskClick() {
+    if (busy) return;
+    // Not modal: the integrator keeps the log in view while working in other programs.
+    F_Twin->show();
+    F_Twin->raise();
+    F_Twin->activateWindow();
 }
 
 } // namespace cfr::gui

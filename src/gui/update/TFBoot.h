@@ -11,6 +11,7 @@
 namespace cfr::gui {
 
 class TFUpdate_Progress;
+class TFTwin;
 
 // Update dialog (Ethernet mode): the gateway's address, what to load, read back; the update button
 // checks that the gateway answers, writes the updater's job and runs the updater.
@@ -37,7 +38,10 @@ public:
     Button_Band* P_Button;
     Picture_Button* Btn_Cancel;
     Picture_Button* Btn_Update;
+    Picture_Button* Btn_Run_On_Desk;
     TFUpdate_Progress* F_Update_Progress;
+    TFTwin* F_Twin;
+    void Btn_Run_On_DeskClick();
 
 public slots:
     void reject() override; // refused while a check or an update runs

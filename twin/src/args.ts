@@ -1,0 +1,101 @@
+// The twin's own command line, as cfr117-cli hands it over.
+
+export interface Options {
+  model: string;
+  broker?: string;
+  opcuaPort?: number;
+  listen: string;
+  count: number;
+  json: boolean;
+  sameClientId: boolean;
+  pki: string;
+}
+
+export function parseArgs(argv: string[]): Options {
+  const options: Options = { model: "", listen: "127.0.0.1", count: 1, json: false, sameClientId: false, pki: "" };
+  const value = (i: number, name: string): string => {
+    const text = argv[i + 1];
+    if (text === undefined) throw new Error(`${name} needs a value`);
+    return text;
+  };
+  for (let i = 0; i < argv.length; ++i) {
+    const arg = argv[i];
+    switch (arg) {
+      case "--model":
+        options.model = value(i++, arg);
+        break;
+      case "--broker":
+        options.broker = value(i++, arg);
+        break;
+      case "--opcua-port":
+        options.opcuaPort = wholeNumber(value(i++, arg), 1, 65535, arg);
+        break;
+      case "--listen":
+        options.listen = value(i++, arg);
+        break;
+      case "--count":
+        options.count = wholeNumber(value(i++, arg), 1, 1000, arg);
+        break;
+      case "--json":
+        options.json = true;
+        break;
+      case "--same-client-id":
+        options.sameClientId = true;
+        break;
+      case "--pki":
+        options.pki = value(i++, arg);
+        break;
+      default:
+        throw new Error(`unexpected argument '${arg}'`);
+    }
+  }
+  if (!options.model) throw new Error("--model FILE is missing");
+  if (!options.pki) throw new Error("--pki DIR is missing");
+  return options;
+}
+
+function wholeNumber(text: string, lowest: number, highest: number, name: string): number {
+  if (!/^\d+$/.test(text) || Number(text) < lowest || Number(text) > highest) {
+    throw new Error(`${name} needs a number from ${lowest} to ${highest}`);
+  }
+  return Number(text);
+}
+
+export function isLoopback(address: string): boolean {
+  return address === "localhost" || address === "::1" || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(address);
+}
+
+export interface BrokerAddress {
+  host: string;
+  port?: number;
+  tls?: boolean; // what the scheme says, when it says anything
+}
+
+// "mqtt://host:1883", "mqtts://[::1]:8883", "tcp://host", "host" or "host:port".
+export function parseBroker(text: string): BrokerAddress {
+  let rest = text.trim();
+  let tls: boolean | undefined;
+  const scheme = /^([a-z]+):\/\//i.exec(rest);
+  if (scheme) {
+    const name = scheme[1].toLowerCase();
+    if (name === "mqtts" || name === "ssl" || name === "tls") tls = true;
+    else if (name === "mqtt" || name === "tcp") tls = false;
+    else throw new Error(`the broker address ${text} has an unknown scheme ${name}://`);
+    rest = rest.slice(scheme[0].length);
+  }
+  rest = rest.replace(/\/.*$/, "");
+  let host = rest;
+  let port: number | undefined;
+  const bracket = /^\[([^\]]+)\](?::(\d+))?$/.exec(rest);
+  const plain = /^([^:]+):(\d+)$/.exec(rest);
+  if (bracket) {
+    host = bracket[1];
+    if (bracket[2]) port = Number(bracket[2]);
+  } else if (plain) {
+    host = plain[1];
+    port = Number(plain[2]);
+  }
+  if (!host) throw new Error(`the broker address "${text}" names no host`);
+  if (port !== undefined && (port < 1 || port > 65535)) throw new Error(`the broker port ${port} is not 1 to 65535`);
+  return { host, port, tls };
+}

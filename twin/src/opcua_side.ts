@@ -1,0 +1,232 @@
+// The gateway's OPC UA server: one object named by the device, one variable per bank 2 record. The
+// variables hold the bytes of the data array; a client's write goes to the array, and every change of
+// the array reaches the variables that cover it, so subscriptions see it at once.
+
+import {
+  AccessLevelFlag,
+  DataType,
+  DataValue,
+  MessageSecurityMode,
+  OPCUACertificateManager,
+  OPCUAServer,
+  SecurityPolicy,
+  StatusCode,
+  StatusCodes,
+  UAVariable,
+  Variant,
+  VariantArrayType,
+  makeAccessLevelFlag,
+} from "node-opcua";
+import { join } from "path";
+
+import { DataArray } from "./data_array";
+import { fitText } from "./codec";
+import { Log } from "./log";
+import { Variable } from "./model";
+
+interface TypeInfo {
+  dataType: DataType;
+  size?: number; // bytes of a number; texts and byte strings take the record's Length
+  get(bytes: Buffer): unknown;
+  put(value: unknown, length: number): Buffer | undefined; // undefined: not a value of this type
+}
+
+function fixed(size: number, write: (b: Buffer, v: number) => void, check: (v: number) => boolean) {
+  return (value: unknown): Buffer | undefined => {
+    if (typeof value !== "number" || !check(value)) return undefined;
+    const bytes = Buffer.alloc(size);
+    write(bytes, value);
+    return bytes;
+  };
+}
+
+const isInt = (lo: number, hi: number) => (v: number) => Number.isInteger(v) && v >= lo && v <= hi;
+
+function int64Parts(value: unknown): [number, number] | undefined {
+  if (Array.isArray(value) && value.length === 2 && value.every((v) => typeof v === "number")) {
+    return [value[0] >>> 0, value[1] >>> 0];
+  }
+  return undefined;
+}
+
+function put64(value: unknown): Buffer | undefined {
+  const parts = int64Parts(value);
+  if (!parts) return undefined;
+  const bytes = Buffer.alloc(8);
+  bytes.writeUInt32LE(parts[1], 0);
+  bytes.writeUInt32LE(parts[0], 4);
+  return bytes;
+}
+
+// The OPC UA data types by bank 2 type code.
+export const TYPES: Record<number, TypeInfo> = {
+  0: { dataType: DataType.Boolean, size: 1, get: (b) => b[0] !== 0,
+       put: (v) => (typeof v === "boolean" ? Buffer.from([v ? 1 : 0]) : undefined) },
+  1: { dataType: DataType.SByte, size: 1, get: (b) => b.readInt8(0), put: fixed(1, (b, v) => b.writeInt8(v), isInt(-128, 127)) },
+  2: { dataType: DataType.Byte, size: 1, get: (b) => b.readUInt8(0), put: fixed(1, (b, v) => b.writeUInt8(v), isInt(0, 255)) },
+  3: { dataType: DataType.Int16, size: 2, get: (b) => b.readInt16LE(0), put: fixed(2, (b, v) => b.writeInt16LE(v), isInt(-32768, 32767)) },
+  4: { dataType: DataType.UInt16, size: 2, get: (b) => b.readUInt16LE(0), put: fixed(2, (b, v) => b.writeUInt16LE(v), isInt(0, 65535)) },
+  5: { dataType: DataType.Int32, size: 4, get: (b) => b.readInt32LE(0),
+       put: fixed(4, (b, v) => b.writeInt32LE(v), isInt(-2147483648, 2147483647)) },
+  6: { dataType: DataType.UInt32, size: 4, get: (b) => b.readUInt32LE(0),
+       put: fixed(4, (b, v) => b.writeUInt32LE(v), isInt(0, 4294967295)) },
+  7: { dataType: DataType.Int64, size: 8, get: (b) => [b.readUInt32LE(4), b.readUInt32LE(0)], put: put64 },
+  8: { dataType: DataType.UInt64, size: 8, get: (b) => [b.readUInt32LE(4), b.readUInt32LE(0)], put: put64 },
+  9: { dataType: DataType.Float, size: 4, get: (b) => b.readFloatLE(0),
+       put: fixed(4, (b, v) => b.writeFloatLE(v), (v) => !Number.isFinite(v) || Number.isFinite(Math.fround(v))) },
+  10: { dataType: DataType.Double, size: 8, get: (b) => b.readDoubleLE(0), put: fixed(8, (b, v) => b.writeDoubleLE(v), () => true) },
+  11: {
+    dataType: DataType.String,
+    get: (b) => {
+      const zero = b.indexOf(0);
+      return (zero < 0 ? b : b.subarray(0, zero)).toString("utf8");
+    },
+    put: (v, length) => (typeof v === "string" ? fitText(Buffer.from(v, "utf8"), length) : undefined),
+  },
+  14: {
+    dataType: DataType.ByteString,
+    get: (b) => Buffer.from(b),
+    put: (v, length) => {
+      if (v !== null && !Buffer.isBuffer(v)) return undefined;
+      const bytes = Buffer.alloc(length);
+      if (v) v.copy(bytes, 0, 0, Math.min(v.length, length));
+      return bytes;
+    },
+  },
+};
+
+export interface OpcUaSideOptions {
+  twin: number;
+  deviceName: string;
+  variables: Variable[];
+  data: DataArray;
+  log: Log;
+  host: string;
+  port: number;
+  pki: string;
+}
+
+export class OpcUaSide {
+  server?: OPCUAServer;
+  endpoint = "";
+
+  constructor(private readonly options: OpcUaSideOptions) {}
+
+  async start(): Promise<void> {
+    const { pki, host, port, log, twin } = this.options;
+    const serverCertificateManager = new OPCUACertificateManager({
+      rootFolder: join(pki, "server"),
+      automaticallyAcceptUnknownCertificate: true,
+    });
+    const userCertificateManager = new OPCUACertificateManager({
+      rootFolder: join(pki, "user"),
+      automaticallyAcceptUnknownCertificate: true,
+    });
+    const server = new OPCUAServer({
+      port,
+      host,
+      hostname: host,
+      alternateHostname: [],
+      serverCertificateManager,
+      userCertificateManager,
+      certificateFile: join(pki, "server", "own", "certs", "cfr117_twin.pem"),
+      privateKeyFile: join(pki, "server", "own", "private", "private_key.pem"),
+      securityModes: [MessageSecurityMode.None, MessageSecurityMode.Sign, MessageSecurityMode.SignAndEncrypt],
+      securityPolicies: [SecurityPolicy.None, SecurityPolicy.Basic256Sha256],
+      allowAnonymous: true,
+      disableDiscovery: false,
+      buildInfo: { productName: "CFR117 desk twin", manufacturerName: "CFR117", softwareVersion: "1.001" },
+      serverInfo: { applicationUri: "urn:cfr117:desk-twin", productUri: "urn:cfr117:desk-twin" },
+    });
+    this.server = server;
+    await server.initialize();
+    this.addVariables(server);
+    await server.start();
+    this.endpoint = `opc.tcp://${host.includes(":") ? `[${host}]` : host}:${port}`;
+    log.event("connection", twin, `OPC UA server listening at ${this.endpoint}`, { side: "opcua", state: "listening",
+      endpoint: this.endpoint });
+  }
+
+  private addVariables(server: OPCUAServer): void {
+    const { variables, data, log, twin } = this.options;
+    const addressSpace = server.engine.addressSpace;
+    if (!addressSpace) throw new Error("the OPC UA server has no address space");
+    const namespace = addressSpace.getOwnNamespace();
+    const gateway = namespace.addObject({
+      organizedBy: addressSpace.rootFolder.objects,
+      browseName: this.options.deviceName || "R117",
+      nodeId: `s=${this.options.deviceName || "R117"}`,
+    });
+    const used = new Set<string>([this.options.deviceName || "R117"]);
+    variables.forEach((variable, index) => {
+      const type = TYPES[variable.type_code];
+      if (!type) {
+        log.event("warning", twin, `variable ${index + 1} "${variable.name}" has type code ${variable.type_code}, which no ` +
+          "OPC UA type matches; it is left out");
+        return;
+      }
+      let name = variable.name || `Variable_${index + 1}`;
+      if (used.has(name)) {
+        const unique = `${name}_${index + 1}`;
+        log.event("warning", twin, `variable ${index + 1}: the name "${name}" is taken; its node id is "${unique}"`);
+        name = unique;
+      }
+      used.add(name);
+      const size = type.size ?? variable.length;
+      if (type.size !== undefined && variable.length !== type.size) {
+        log.event("warning", twin, `variable "${name}" is ${type.dataType === DataType.Boolean ? "a Boolean" :
+          DataType[type.dataType]} of ${type.size} bytes but its Length is ${variable.length}; ${type.size} bytes are used`);
+      }
+      const access = variable.writable ? "CurrentRead | CurrentWrite" : "CurrentRead";
+      const uaVariable = namespace.addVariable({
+        componentOf: gateway,
+        browseName: variable.name || name,
+        nodeId: `s=${name}`,
+        dataType: type.dataType,
+        accessLevel: makeAccessLevelFlag(access),
+        userAccessLevel: makeAccessLevelFlag(access),
+        minimumSamplingInterval: 0,
+        value: new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar, value: type.get(data.read(variable.position, size)) }),
+      });
+      this.bind(uaVariable, variable, type, size, name);
+    });
+  }
+
+  private bind(uaVariable: UAVariable, variable: Variable, type: TypeInfo, size: number, name: string): void {
+    const { data, log, twin } = this.options;
+    let fromArray = false;
+    const refresh = () => {
+      fromArray = true;
+      try {
+        uaVariable.setValueFromSource(
+          new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar, value: type.get(data.read(variable.position, size)) }),
+          StatusCodes.Good);
+      } finally {
+        fromArray = false;
+      }
+    };
+    data.watch(variable.position, size, () => refresh());
+    // A client's write. The server has checked the access level and the data type already; this
+    // checks the range and stores the bytes. node-opcua 2.x keeps the write hook in this field (the
+    // version is pinned), which lets the stored value be what the bytes say.
+    (uaVariable as unknown as { _timestamped_set_func: unknown })._timestamped_set_func = (
+      dataValue: DataValue,
+      callback: (err: Error | null, statusCode: StatusCode, dataValue?: DataValue) => void,
+    ) => {
+      if (fromArray) return callback(null, StatusCodes.Good, dataValue);
+      if ((uaVariable.accessLevel & AccessLevelFlag.CurrentWrite) === 0) return callback(null, StatusCodes.BadNotWritable);
+      const bytes = type.put(dataValue.value.value, size);
+      if (!bytes || dataValue.value.dataType !== type.dataType) return callback(null, StatusCodes.BadTypeMismatch);
+      const shown = type.dataType === DataType.ByteString ? bytes.toString("hex") : String(type.get(bytes));
+      log.event("opcua_write", twin, `${name} := ${shown}`, { variable: name, value: shown, position: variable.position });
+      data.write(variable.position, bytes, "opcua");
+      // The stored value is what the bytes now say (a text cut to its length, for example).
+      dataValue.value = new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar, value: type.get(data.read(variable.position, size)) });
+      callback(null, StatusCodes.Good, dataValue);
+    };
+  }
+
+  async stop(): Promise<void> {
+    if (this.server) await this.server.shutdown(0);
+  }
+}
