@@ -148,7 +148,8 @@ TEST(Clip_Text, Writes_Tab_Separated_Text_As_Spreadsheets_Quote_It) {
 // What the program copies reads back the same through either format.
 TEST(Clip_Text, Both_Written_Formats_Read_Back_The_Same_Cells) {
     const Cell_Block block{{"Topic", "  two  blanks ", "a&b<c>\"d\"", ""},
-                           {"line1\nline2", "tab\tinside", " ", "\xC3\xA9t\xC3\xA9 $VALUE$"}};
+                           {"line1\nline2", "tab\tinside", " ", "\xC3\xA9t\xC3\xA9 $VALUE$"},
+                           {"{\"t\": $VALUE$, \n \"u\": 1}", "", "", ""}};
     EXPECT_EQ(Parse_Tsv(Block_Tsv(block)).cells, block);
     EXPECT_EQ(Parse_Html_Table(Block_Html(block)).cells, block);
     EXPECT_EQ(Read_Clip({.libreoffice_tsv = {}, .html = Block_Html(block), .plain = Block_Tsv(block)}).cells,

@@ -444,6 +444,18 @@ private slots:
         }
     }
 
+    void Keys_Go_To_The_Table_As_It_Opens() {
+        for (const Grid_Case& c : {Cases[0], Cases[1]}) {
+            Open(c);
+            Button("Btn_Cancel")->setFocus(); // where the last showing left the focus
+            window->hide();
+            window->show(); // as the program shows it
+            // The window's focus child: what has the keys once the window system activates it.
+            QCOMPARE(window->focusWidget(), static_cast<QWidget*>(grid));
+            Close();
+        }
+    }
+
     void The_Context_Menu_Offers_The_Edits() {
         Open(Cases[1]);
         QStringList items;

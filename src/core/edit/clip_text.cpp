@@ -47,8 +47,10 @@ void Append_Html_Escaped(std::string& out, std::string_view cell) {
         // A browser folds blanks: those it would lose (leading, trailing, runs) go as no-break
         // spaces, which this program's reader takes back as blanks.
         case ' ':
-            out +=
-                (i == 0 || i + 1 == cell.size() || cell[i + 1] == ' ' || cell[i - 1] == ' ') ? "&nbsp;" : " ";
+            out += (i == 0 || i + 1 == cell.size() || cell[i + 1] == ' ' || cell[i - 1] == ' ' ||
+                    cell[i + 1] == '\n' || cell[i + 1] == '\r' || cell[i - 1] == '\n')
+                       ? "&nbsp;"
+                       : " ";
             break;
         case '\t':
             out += "&#9;";

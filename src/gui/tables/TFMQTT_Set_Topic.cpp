@@ -135,6 +135,7 @@ void TFMQTT_Set_Topic::FormShow() {
         grid->Set_Current_Cell({1, MQTT_Topic_Col});
         grid->Reset_History(); // undo stops at the tables as loaded
     }
+    ACG_Pub->setFocus(); // keys (Ctrl+V first of all) go to the table at once
     Do_Copy_Pub = false;
     Do_Copy_Sub = false;
     if (!loaded.error.empty()) context.messages.Error(loaded.error);

@@ -106,6 +106,7 @@ void TFOPC_UA_Server_Access::FormShow() {
     ASG->Refresh();
     ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
     ASG->Reset_History(); // undo stops at the list as loaded
+    ASG->setFocus();      // keys (Ctrl+V first of all) go to the list at once
     Do_Copy = false;
     // Shown once the window is on screen, so that the message stands over it.
     if (!loaded.error.empty() || !loaded.warning.empty())
