@@ -9,6 +9,8 @@
 #include "connect_fixture.h"
 #include "lang/text_table.h"
 
+#include "bench_texts.h"
+
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <mosquitto.h>
@@ -19,14 +21,7 @@ namespace {
 using cfr::test::Test_Broker;
 using cfr::test::Tls_Fixture;
 
-const cfr::Shared_State& Texts() {
-    static const cfr::Shared_State texts = [] {
-        cfr::Shared_State state;
-        cfr::Fill_Default_Texts(state);
-        return state;
-    }();
-    return texts;
-}
+using cfr::bench::Texts;
 
 cfr::Tls_Values Full_Panel(const Tls_Fixture& tls) {
     cfr::Tls_Values values;

@@ -9,18 +9,13 @@
 #include "tables/opc_ua_list.h"
 #include "tables/table_csv.h"
 
+#include "bench_texts.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const cfr::Shared_State& Texts() {
-    static const cfr::Shared_State state = [] {
-        cfr::Shared_State filled;
-        cfr::Fill_Default_Texts(filled);
-        return filled;
-    }();
-    return state;
-}
+using cfr::bench::Texts;
 
 // A full table of rules as an integrator fills it: long topics, two-line JSON templates.
 const cfr::Rule_Table& Full_Table(cfr::MQTT_List list) {

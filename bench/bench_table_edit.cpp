@@ -9,18 +9,13 @@
 #include "lang/text_table.h"
 #include "tables/mqtt_tables.h"
 
+#include "bench_texts.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const cfr::Shared_State& Texts() {
-    static const cfr::Shared_State state = [] {
-        cfr::Shared_State filled;
-        cfr::Fill_Default_Texts(filled);
-        return filled;
-    }();
-    return state;
-}
+using cfr::bench::Texts;
 
 // The shown columns of a full publish table, as a block copied from a spreadsheet; `round`
 // changes every text so that successive pastes change every cell.

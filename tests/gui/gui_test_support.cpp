@@ -2,12 +2,16 @@
 
 #include "update/icmp_echo_client.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace cfr::test {
@@ -85,6 +89,39 @@ void When_Modal(std::function<void(QWidget*)> action, int timeout_ms) {
         }
     });
     timer->start();
+}
+
+namespace {
+
+QWidget* Open_Editor(gui::Rule_Grid* grid, Cell_Pos cell) {
+    grid->Set_Current_Cell(cell);
+    grid->edit(grid->Index_Of(cell));
+    return grid->indexWidget(grid->Index_Of(cell));
+}
+
+} // namespace
+
+void Type_In_Cell(gui::Rule_Grid* grid, Cell_Pos cell, const QString& text, bool enter) {
+    auto* line = qobject_cast<QLineEdit*>(Open_Editor(grid, cell));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    if (enter) QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void Pick_In_Cell(gui::Rule_Grid* grid, Cell_Pos cell, const QString& item) {
+    auto* combo = qobject_cast<QComboBox*>(Open_Editor(grid, cell));
+    QVERIFY(combo);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex index = list->model()->index(combo->findText(item), 0);
+    QVERIFY(index.isValid());
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QCoreApplication::processEvents();
+    QVERIFY(!list->window()->isVisible());
 }
 
 } // namespace cfr::test

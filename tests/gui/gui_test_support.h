@@ -7,6 +7,7 @@
 #include "app/gui_context.h"
 #include "update/echo_check.h"
 #include "update/program_start.h"
+#include "widgets/rule_grid.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,6 +73,11 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// Types `text` into a text cell of a grid through its in-place editor, then Enter (when `enter`).
+void Type_In_Cell(gui::Rule_Grid* grid, Cell_Pos cell, const QString& text, bool enter = true);
+// Picks `item` from the drop-down of a cell with the mouse, as the user does.
+void Pick_In_Cell(gui::Rule_Grid* grid, Cell_Pos cell, const QString& item);
 
 // Runs `action` on the next modal dialog once it is shown (polls the event loop).
 void When_Modal(std::function<void(QWidget*)> action, int timeout_ms = 5000);

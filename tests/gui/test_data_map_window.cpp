@@ -78,14 +78,7 @@ private:
     cfr::gui::TFData_Map* Map_Window() const { return app->context.dialogs.FData_Map; }
 
     void Type(cfr::gui::Rule_Grid* grid, int row, int col, const QString& text) {
-        grid->Set_Current_Cell({row, col});
-        grid->edit(grid->Index_Of({row, col}));
-        auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->Index_Of({row, col})));
-        QVERIFY(line);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        cfr::test::Type_In_Cell(grid, {row, col}, text);
     }
 
 private slots:

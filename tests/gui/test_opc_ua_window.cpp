@@ -40,27 +40,9 @@ private:
         Grid()->edit(Grid()->Index_Of({row, col}));
         return Grid()->indexWidget(Grid()->Index_Of({row, col}));
     }
-    // Picks `item` from the drop-down of a cell with the mouse, as the user does.
-    void Pick(int row, int col, const QString& item) {
-        auto* combo = qobject_cast<QComboBox*>(Open_Editor(row, col));
-        QVERIFY(combo);
-        combo->showPopup();
-        QAbstractItemView* list = combo->view();
-        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-        const QModelIndex index = list->model()->index(combo->findText(item), 0);
-        QVERIFY(index.isValid());
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        QCoreApplication::processEvents();
-        QVERIFY(!list->window()->isVisible());
-    }
+    void Pick(int row, int col, const QString& item) { cfr::test::Pick_In_Cell(Grid(), {row, col}, item); }
     void Type(int row, int col, const QString& text, bool enter = true) {
-        auto* line = qobject_cast<QLineEdit*>(Open_Editor(row, col));
-        QVERIFY(line);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        if (enter) QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        cfr::test::Type_In_Cell(Grid(), {row, col}, text, enter);
     }
     void Click(QPushButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);

@@ -153,29 +153,8 @@ private:
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                           QPoint(rows->width() / 2, rows->sectionViewportPosition(last - 1) + 5));
     }
-    void Type(int row, int col, const QString& text) {
-        grid->Set_Current_Cell({row, col});
-        grid->edit(grid->Index_Of({row, col}));
-        auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->Index_Of({row, col})));
-        QVERIFY(line);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    void Pick(int row, int col, const QString& item) {
-        grid->Set_Current_Cell({row, col});
-        grid->edit(grid->Index_Of({row, col}));
-        auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->Index_Of({row, col})));
-        QVERIFY(combo);
-        combo->showPopup();
-        QAbstractItemView* list = combo->view();
-        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-        const QModelIndex index = list->model()->index(combo->findText(item), 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-        QCoreApplication::processEvents();
-    }
+    void Type(int row, int col, const QString& text) { test::Type_In_Cell(grid, {row, col}, text); }
+    void Pick(int row, int col, const QString& item) { test::Pick_In_Cell(grid, {row, col}, item); }
 
 private slots:
     void cleanup() { Close(); }

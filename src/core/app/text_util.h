@@ -23,6 +23,9 @@ std::string Upper_Ascii(std::string_view text);
 // UTF-8 to UTF-16 code units. A byte that does not start a valid sequence becomes U+FFFD.
 std::u16string To_Utf16(std::string_view utf8);
 std::string To_Utf8(std::u16string_view utf16);
+// One code point in UTF-8; one that cannot stand in UTF-8 text (a surrogate, past U+10FFFF)
+// becomes U+FFFD.
+void Append_Utf8(std::string& out, char32_t code);
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past
 // U+10FFFF. When it is not, `bad_offset` (if given) receives the offset of the first bad sequence.

@@ -82,25 +82,6 @@ std::size_t Find_Ignoring_Case(std::string_view text, std::string_view needle, s
     return std::string_view::npos;
 }
 
-void Append_Utf8(std::string& out, std::uint32_t code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Collects rows and cells within the limits; the first fault ends the reading.
 class Block_Builder {
 public:
@@ -165,7 +146,8 @@ std::size_t Decode_Reference(std::string_view text, std::size_t i, std::string& 
             code =
                 std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value), 0x110000);
         }
-        Append_Utf8(out, code);
+        // NUL is no text a cell can hold.
+        Append_Utf8(out, code == 0 ? 0xFFFD : code);
         return end - i + 1;
     }
     static const struct {

@@ -17,24 +17,6 @@ std::optional<int> Whole_Number(const std::string& text, int lowest, int highest
     return value;
 }
 
-void Put_Utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 class Json_Reader {
 public:
     explicit Json_Reader(std::string_view text_) : text(text_) {}
@@ -117,7 +99,7 @@ public:
                 } else if (*code >= 0xD800 && *code < 0xE000) {
                     code = 0xFFFD;
                 }
-                Put_Utf8(out, *code);
+                Append_Utf8(out, *code);
                 break;
             }
             default:

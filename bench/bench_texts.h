@@ -1,0 +1,18 @@
+#pragma once
+// The built-in English texts, filled once, for the benchmarks that show or check messages.
+
+#include "app/shared_state.h"
+#include "lang/text_table.h"
+
+namespace cfr::bench {
+
+inline const Shared_State& Texts() {
+    static const Shared_State state = [] {
+        Shared_State filled;
+        Fill_Default_Texts(filled);
+        return filled;
+    }();
+    return state;
+}
+
+} // namespace cfr::bench
