@@ -287,6 +287,8 @@ const std::vector<Window_Row>& Windows() {
          }},
         {"options, connection",
          [](C& c, Keep&) -> QWidget* {
+             // The check asks this fake, never a server.
+             c.main_window->HTTP1 = std::make_unique<Newer_Version>();
              gui::TFSoftOptions* options = c.context.dialogs.FSoftOptions;
              options->show();
              options->PC_Options->setCurrentWidget(options->TS_Con_Options);

@@ -65,6 +65,27 @@ private slots:
         QVERIFY(boot->Btn_Run_On_Desk->geometry().right() < boot->width());
     }
 
+    void Enter_In_The_Broker_Field_Starts_And_Copy_Keeps_The_Clipboard_Until_There_Is_An_Endpoint() {
+        Test_Configurator configurator;
+        TFTwin* twin = Open_Twin(configurator);
+        QApplication::clipboard()->setText(QStringLiteral("the user's text"));
+        QVERIFY(!twin->Btn_Copy->isEnabled());
+        twin->Btn_Copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's text"));
+        twin->RB_Typed_Broker->setChecked(true);
+        twin->E_Broker->setText(QStringLiteral("mqtt://127.0.0.1:18830"));
+        QTest::keyClick(twin->E_Broker, Qt::Key_Return);
+        QTRY_COMPARE(twin->E_Endpoint->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
+        QVERIFY(twin->isVisible());
+        QCOMPARE(Read(configurator, "args.txt"),
+                 QString::fromStdString("twin " + configurator.state.Active_Project_Dir +
+                                        " --json --broker mqtt://127.0.0.1:18830"));
+        QVERIFY(twin->Btn_Copy->isEnabled());
+        twin->Btn_Copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
+        twin->reject();
+    }
+
     void Runs_Shows_The_Endpoint_And_Stops_When_Closed() {
         Test_Configurator configurator;
         TFTwin* twin = Open_Twin(configurator);

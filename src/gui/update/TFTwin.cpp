@@ -44,8 +44,13 @@ TFTwin::TFTwin(Gui_Context& context_, QWidget* parent)
     E_Endpoint->setReadOnly(true);
     Btn_Copy = new QPushButton(P_Body);
     Btn_Copy->setObjectName(QStringLiteral("Btn_Copy"));
-    connect(Btn_Copy, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(E_Endpoint->text()); });
+    // Never the dialog's default button: Enter in the broker field starts the twin, and a copy
+    // of an endpoint not yet known must not wipe what the clipboard holds.
+    Btn_Copy->setAutoDefault(false);
+    connect(Btn_Copy, &QPushButton::clicked, this, [this] {
+        if (!E_Endpoint->text().isEmpty()) QApplication::clipboard()->setText(E_Endpoint->text());
+    });
+    connect(E_Broker, &QLineEdit::returnPressed, this, &TFTwin::Btn_StartClick);
     L_Broker_Used = new QLabel(P_Body);
     L_Broker_Used->setObjectName(QStringLiteral("L_Broker_Used"));
     L_Broker_Used->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -212,6 +217,7 @@ void TFTwin::Show_State() {
     RB_Configured_Broker->setEnabled(!running);
     RB_Typed_Broker->setEnabled(!running);
     E_Broker->setEnabled(!running && RB_Typed_Broker->isChecked());
+    Btn_Copy->setEnabled(!E_Endpoint->text().isEmpty());
 }
 
 } // namespace cfr::gui
