@@ -66,6 +66,7 @@ TEST_F(Table_Edit_Test, Paste_Places_A_Block_At_The_Top_Left_Skipping_Hidden_Col
         Paste_Block(pub, Block(2, 6, 2, 6), {{"12", "$VALUE$ C"}, {"14", "x"}}, mqtt_rules, state);
     ASSERT_TRUE(done.Done()) << done.refusal;
     EXPECT_EQ(done.cells, 4);
+    EXPECT_EQ(done.pasted, (Cell_Range{2, 6, 3, 9})); // where the grid selects the block
     EXPECT_EQ(pub.Text(2, 6), "12");
     EXPECT_EQ(pub.Text(2, 9), "$VALUE$ C");
     EXPECT_EQ(pub.Text(3, 9), "x");

@@ -49,6 +49,12 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
+Edit_Result Refused(std::string message) {
+    Edit_Result result;
+    result.refusal = std::move(message);
+    return result;
+}
+
 bool Is_Check_Cell(const Rule_Table& table, int row, int col) {
     return table.Cell(row, col).has_check || table.Column(col).editor == Cell_Editor::Check;
 }
@@ -225,7 +231,7 @@ std::string Clip_Fault_Text(Clip_Fault fault, const Shared_State& state) {
 Edit_Result Paste_Block(Rule_Table& table, const Selection& selection, const Cell_Block& block,
                         const Edit_Rules& rules, const Shared_State& state) {
     const bool empty = std::all_of(block.begin(), block.end(), [](const auto& row) { return row.empty(); });
-    if (empty) return {state.Text(edit_text::No_Cells)};
+    if (empty) return Refused(state.Text(edit_text::No_Cells));
     std::vector<Cell_Value> values;
     if (block.size() == 1 && block[0].size() == 1) {
         const std::vector<Cell_Pos> targets = Selected_Cells(table, selection);
@@ -236,23 +242,30 @@ Edit_Result Paste_Block(Rule_Table& table, const Selection& selection, const Cel
         }
     }
     const std::vector<Cell_Range> blocks = selection.Blocks();
-    if (blocks.size() > 1) return {state.Text(edit_text::Several_Blocks)};
+    if (blocks.size() > 1) return Refused(state.Text(edit_text::Several_Blocks));
     const Cell_Range& range = blocks.front();
     const int top = std::min(range.top, range.bottom);
     const int left = std::min(range.left, range.right);
     const std::vector<int> shown = Shown_Columns(table);
     const auto first = std::lower_bound(shown.begin(), shown.end(), left);
     const auto k0 = static_cast<std::size_t>(first - shown.begin());
-    if (top < 1) return {state.Text(edit_text::Past_Last_Row)};
+    if (top < 1) return Refused(state.Text(edit_text::Past_Last_Row));
+    std::size_t width = 0;
     for (std::size_t i = 0; i < block.size(); ++i) {
         const int row = top + static_cast<int>(i);
-        if (!block[i].empty() && row >= table.Row_Count()) return {state.Text(edit_text::Past_Last_Row)};
+        if (!block[i].empty() && row >= table.Row_Count())
+            return Refused(state.Text(edit_text::Past_Last_Row));
         for (std::size_t j = 0; j < block[i].size(); ++j) {
-            if (k0 + j >= shown.size()) return {state.Text(edit_text::Past_Last_Column)};
+            if (k0 + j >= shown.size()) return Refused(state.Text(edit_text::Past_Last_Column));
             values.push_back({row, shown[k0 + j], block[i][j]});
         }
+        width = std::max(width, block[i].size());
     }
-    return Set_Cells(table, std::move(values), rules, state);
+    Edit_Result result = Set_Cells(table, std::move(values), rules, state);
+    if (result.Done())
+        result.pasted =
+            Cell_Range{top, shown[k0], top + static_cast<int>(block.size()) - 1, shown[k0 + width - 1]};
+    return result;
 }
 
 Edit_Result Clear_Cells(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
@@ -263,26 +276,32 @@ Edit_Result Clear_Cells(Rule_Table& table, const Selection& selection, const Edi
     return Set_Cells(table, std::move(values), rules, state);
 }
 
-Edit_Result Fill_Down(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
-                      const Shared_State& state) {
+namespace {
+
+// The top cell of each selected column of each block into the cells below it: as it stands, or
+// with the number of its series counted on (check boxes are always copied as they stand).
+Edit_Result Fill_Columns(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
+                         const Shared_State& state, bool series) {
     std::vector<Cell_Value> values;
     For_Block_Columns(table, selection, [&](int top, int bottom, int col) {
         const std::string text = Clip_Cell_Text(table, top, col);
-        for (int row = top + 1; row <= bottom; ++row) values.push_back({row, col, text});
+        const bool count_on = series && !Is_Check_Cell(table, top, col);
+        for (int row = top + 1; row <= bottom; ++row)
+            values.push_back({row, col, count_on ? Series_Text(text, row - top) : text});
     });
     return Set_Cells(table, std::move(values), rules, state);
 }
 
+} // namespace
+
+Edit_Result Fill_Down(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
+                      const Shared_State& state) {
+    return Fill_Columns(table, selection, rules, state, false);
+}
+
 Edit_Result Fill_Series(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
                         const Shared_State& state) {
-    std::vector<Cell_Value> values;
-    For_Block_Columns(table, selection, [&](int top, int bottom, int col) {
-        const std::string text = Clip_Cell_Text(table, top, col);
-        const bool check = Is_Check_Cell(table, top, col);
-        for (int row = top + 1; row <= bottom; ++row)
-            values.push_back({row, col, check ? text : Series_Text(text, row - top)});
-    });
-    return Set_Cells(table, std::move(values), rules, state);
+    return Fill_Columns(table, selection, rules, state, true);
 }
 
 Edit_Result Fill_Positions(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
@@ -293,7 +312,7 @@ Edit_Result Fill_Positions(Rule_Table& table, const Selection& selection, const 
         if (rows.empty() || rows.back() != cell.row) rows.push_back(cell.row);
     if (rows.size() < 2) return {};
     const std::optional<std::int32_t> start = Parse_Int(Trim(table.Text(rows.front(), rules.position_col)));
-    if (!start) return {Format_Text(state.Text(edit_text::No_Start_Position), {rows.front()})};
+    if (!start) return Refused(Format_Text(state.Text(edit_text::No_Start_Position), {rows.front()}));
     std::vector<Cell_Value> values;
     long long position = *start;
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -51,7 +51,8 @@ struct Cell_Value {
 // else the whole message to show, the table untouched.
 struct Edit_Result {
     std::string refusal;
-    int cells = 0; // cells given a new value
+    int cells = 0;                    // cells given a new value
+    std::optional<Cell_Range> pasted; // a block paste: where the block went (to select it)
     bool Done() const { return refusal.empty(); }
 };
 

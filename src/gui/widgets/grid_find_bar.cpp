@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 namespace cfr::gui {
 
@@ -62,37 +64,18 @@ Grid_Find_Bar::Grid_Find_Bar(Rule_Grid* grid_, QWidget* parent) : QWidget(parent
     E_Replace->installEventFilter(this);
 
     // The keys work from the bar as from the grid; Esc here must close the bar, never the window.
-    const struct {
-        QKeySequence key;
-        void (Grid_Find_Bar::*slot)();
-    } keys[] = {
-        {QKeySequence(Qt::Key_Escape), &Grid_Find_Bar::Close},
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_Escape), [this] { Close(); }},
+        {QKeySequence(Qt::Key_F3), [this] { Find(true); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { Find(false); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Open(false); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), [this] { Open(true); }},
     };
-    for (const auto& key : keys) {
+    for (const auto& [key, act] : keys) {
         auto* action = new QAction(this);
-        action->setShortcut(key.key);
+        action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, key.slot);
-        addAction(action);
-    }
-    const struct {
-        QKeySequence key;
-        bool forward;
-    } finds[] = {{QKeySequence(Qt::Key_F3), true}, {QKeySequence(Qt::SHIFT | Qt::Key_F3), false}};
-    for (const auto& find : finds) {
-        auto* action = new QAction(this);
-        action->setShortcut(find.key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const bool forward = find.forward;
-        connect(action, &QAction::triggered, this, [this, forward] { Find(forward); });
-        addAction(action);
-    }
-    for (const auto& [key, replace] : {std::pair{Qt::Key_F, false}, std::pair{Qt::Key_H, true}}) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(Qt::CTRL | key));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const bool with_replace = replace;
-        connect(action, &QAction::triggered, this, [this, with_replace] { Open(with_replace); });
+        connect(action, &QAction::triggered, this, act);
         addAction(action);
     }
     hide();

@@ -262,8 +262,7 @@ bool Rule_Grid::Show_Result(const Edit_Result& result) {
         Show_Refusal(result.refusal);
         return false;
     }
-    grid_model->Refresh();
-    Record_Edit();
+    Refresh();
     return true;
 }
 
@@ -306,21 +305,11 @@ void Rule_Grid::Paste() {
         if (messages) messages->Error(Clip_Fault_Text(read.fault, *texts));
         return;
     }
-    const Selection selection = Current_Selection();
-    if (!Show_Result(Paste_Block(Table(), selection, read.cells, rules, *texts))) return;
+    const Edit_Result result = Paste_Block(Table(), Current_Selection(), read.cells, rules, *texts);
     // The pasted block stays selected, as in a spreadsheet (a filled selection stays as it was).
-    const bool single = read.cells.size() == 1 && read.cells[0].size() == 1;
-    if (single && Selected_Cells(Table(), selection).size() > 1) return;
-    const std::vector<Cell_Range> blocks = selection.Blocks();
-    const std::vector<int> shown = Shown_Columns(Table());
-    const int top = std::min(blocks.front().top, blocks.front().bottom);
-    const auto first =
-        std::lower_bound(shown.begin(), shown.end(), std::min(blocks.front().left, blocks.front().right));
-    std::size_t width = 0;
-    for (const auto& row : read.cells) width = std::max(width, row.size());
-    const auto k0 = static_cast<std::size_t>(first - shown.begin());
-    if (width == 0 || k0 + width > shown.size()) return;
-    Select_Cells({top, shown[k0]}, {top + static_cast<int>(read.cells.size()) - 1, shown[k0 + width - 1]});
+    if (Show_Result(result) && result.pasted)
+        Select_Cells({result.pasted->top, result.pasted->left},
+                     {result.pasted->bottom, result.pasted->right});
 }
 
 void Rule_Grid::Clear() {
