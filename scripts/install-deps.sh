@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ make
+    cmake ninja-build g++ make ccache
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
     libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
