@@ -7,7 +7,7 @@ import { Server, Socket, connect, createServer } from "net";
 import { tmpdir, userInfo } from "os";
 import { join } from "path";
 import mqtt, { IClientOptions, MqttClient } from "mqtt";
-import { OPCUACertificateManager, OPCUAClient, ClientSession } from "node-opcua";
+import { OPCUACertificateManager, OPCUAClient, OPCUAClientOptions, ClientSession } from "node-opcua";
 
 import { Model, PublishRule, SubscribeRule, Variable } from "../src/model";
 
@@ -263,8 +263,10 @@ export function sharedPki(): string {
   return pkiRoot;
 }
 
-export async function opcuaSession(endpoint: string, dir: string): Promise<{ client: OPCUAClient; session: ClientSession }> {
+export async function opcuaSession(endpoint: string, dir: string, security: Partial<OPCUAClientOptions> = {}):
+  Promise<{ client: OPCUAClient; session: ClientSession }> {
   const client = OPCUAClient.create({
+    ...security,
     endpointMustExist: false,
     connectionStrategy: { maxRetry: 2, initialDelay: 100, maxDelay: 500 },
     clientCertificateManager: new OPCUACertificateManager({ rootFolder: join(dir, "client-pki"),

@@ -4,7 +4,9 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "fs";
-import { AttributeIds, BrowseDirection, DataType, StatusCodes, TimestampsToReturn, NodeClassMask } from "node-opcua";
+import {
+  AttributeIds, BrowseDirection, DataType, MessageSecurityMode, NodeClassMask, SecurityPolicy, StatusCodes, TimestampsToReturn,
+} from "node-opcua";
 
 import {
   Broker, Inbox, RunningTwin, closeSession, delay, makeCertificates, makeModel, mqttClient, opcuaSession,
@@ -185,6 +187,16 @@ describe("one twin", () => {
     await write("Count32s", DataType.Int32, -7);
     await waitFor("the change", () => (values.includes(-7) ? true : undefined));
     await subscription.terminate();
+  });
+
+  test("Basic256Sha256 Sign & Encrypt works on this Node.js, whatever node-opcua's W27 says", async () => {
+    const secure = await opcuaSession(twin.endpoint(), dir, { securityMode: MessageSecurityMode.SignAndEncrypt,
+      securityPolicy: SecurityPolicy.Basic256Sha256 });
+    try {
+      assert.equal((await secure.session.read({ nodeId: nodeId("Fixed"), attributeId: AttributeIds.Value })).value.value, 0);
+    } finally {
+      await closeSession(secure);
+    }
   });
 
   test("standard output holds one JSON object per line, library warnings included", () => {
