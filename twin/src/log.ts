@@ -67,9 +67,13 @@ export class Log {
   }
 
   // One line that a library printed through the console, as a warning of the process. node-opcua
-  // starts its lines with the time, its source file and line; that prefix is dropped.
+  // starts its lines with the time, its source file and line (in colours on a terminal); that
+  // prefix and the colours are dropped.
   library(line: string): void {
-    const text = line.replace(/^\d\d:\d\d:\d\d\.\d+Z\s+:\S+\s+:\d+\s+/, "").trim();
+    const text = line
+      .replace(/\u001b\[[0-9;]*m/g, "")
+      .replace(/^\d\d:\d\d:\d\d\.\d+Z\s+:\S+\s+:\d+\s+/, "")
+      .trim();
     if (!text) return;
     const note = libraryNote(text);
     if (note === null) return;
