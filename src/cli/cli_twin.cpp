@@ -118,7 +118,7 @@ int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             err << "cfr117-cli twin: " << problem << '\n';
             return 1;
         }
-        options.pki_dir = (program.dir / "twin-pki").string();
+        options.pki_dir = Twin_Pki_Dir(program.dir).string();
     }
     const int fd = Model_File(model.json);
     if (fd < 0) {

@@ -194,10 +194,13 @@ TEST(Twin_Launch, Finds_The_Twin_In_The_Build_Tree_And_The_Installed_Layout) {
 }
 
 TEST(Twin_Launch, Window_Arguments) {
-    EXPECT_EQ(Twin_Window_Arguments("/p", " "),
-              (std::vector<std::string>{"twin", "/p", "--json", "--configured-broker"}));
-    EXPECT_EQ(Twin_Window_Arguments("/p", " mqtt://127.0.0.1:1884 "),
-              (std::vector<std::string>{"twin", "/p", "--json", "--broker", "mqtt://127.0.0.1:1884"}));
+    // The PKI is in the window's program folder, whichever folder cfr117-cli would choose by itself.
+    EXPECT_EQ(Twin_Window_Arguments("/p", " ", "/portable"),
+              (std::vector<std::string>{"twin", "/p", "--json", "--configured-broker", "--pki",
+                                        "/portable/twin-pki"}));
+    EXPECT_EQ(Twin_Window_Arguments("/p", " mqtt://127.0.0.1:1884 ", "/home/u/.local/share/CFR117"),
+              (std::vector<std::string>{"twin", "/p", "--json", "--broker", "mqtt://127.0.0.1:1884", "--pki",
+                                        "/home/u/.local/share/CFR117/twin-pki"}));
 }
 
 TEST(Twin_Launch, Json_Lines_Become_Log_Entries) {

@@ -25,6 +25,7 @@ const char* Fake_Cli =
     "echo '{\"event\":\"starting\",\"twin\":1,\"text\":\"broker mqtt://127.0.0.1:1884 as "
     "gw-cfr117-twin\",\"broker\":\"mqtt://127.0.0.1:1884\"}'\n"
     "echo 'a line of node itself' >&2\n"
+    "echo '{\"event\":\"error\",\"twin\":1,\"text\":\"an error of the twin\"}' >&2\n"
     "printf '{\"event\":\"ready\",\"twin\":1,\"text\":\"ready\",\"endpoint\":\"opc.tcp://127.0.0.1:4840\",'\n"
     "echo '\"broker\":\"mqtt://127.0.0.1:1884\"}'\n"
     "while :; do sleep 0.05; done\n";
@@ -45,6 +46,11 @@ TFTwin* Open_Twin(Test_Configurator& configurator) {
 QString Read(const Test_Configurator& configurator, const char* name) {
     QFile file(QString::fromStdString(configurator.Program_Dir()) + "/" + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// The PKI folder the window hands over: inside the program folder the configurator runs with.
+std::string Pki(const Test_Configurator& configurator) {
+    return " --pki " + configurator.Program_Dir() + "/twin-pki";
 }
 
 } // namespace
@@ -79,7 +85,7 @@ private slots:
         QVERIFY(twin->isVisible());
         QCOMPARE(Read(configurator, "args.txt"),
                  QString::fromStdString("twin " + configurator.state.Active_Project_Dir +
-                                        " --json --broker mqtt://127.0.0.1:18830"));
+                                        " --json --broker mqtt://127.0.0.1:18830" + Pki(configurator)));
         QVERIFY(twin->Btn_Copy->isEnabled());
         twin->Btn_Copy->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
@@ -96,7 +102,7 @@ private slots:
         QTRY_COMPARE(twin->E_Endpoint->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
         QCOMPARE(Read(configurator, "args.txt"),
                  QString::fromStdString("twin " + configurator.state.Active_Project_Dir +
-                                        " --json --configured-broker"));
+                                        " --json --configured-broker" + Pki(configurator)));
         QCOMPARE(twin->L_State->text(), QStringLiteral("Running"));
         QCOMPARE(twin->L_Broker_Used->text(), QStringLiteral("Broker used: mqtt://127.0.0.1:1884"));
         QVERIFY(!twin->Btn_Start->isEnabled());
@@ -104,6 +110,9 @@ private slots:
         const QString log = twin->M_Log->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("[1] starting: broker mqtt://127.0.0.1:1884")), qPrintable(log));
         QTRY_VERIFY(twin->M_Log->toPlainText().contains(QStringLiteral("a line of node itself")));
+        // The twin's errors come on standard error as JSON lines and read like the others.
+        QTRY_VERIFY(twin->M_Log->toPlainText().contains(QStringLiteral("[1] error: an error of the twin")));
+        QVERIFY(!twin->M_Log->toPlainText().contains(QStringLiteral("\"event\"")));
         twin->Btn_Copy->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("opc.tcp://127.0.0.1:4840"));
 
@@ -124,7 +133,7 @@ private slots:
         QTRY_VERIFY(twin->Running() && !Read(configurator, "args.txt").isEmpty());
         QCOMPARE(Read(configurator, "args.txt"),
                  QString::fromStdString("twin " + configurator.state.Active_Project_Dir +
-                                        " --json --broker mqtt://127.0.0.1:1884"));
+                                        " --json --broker mqtt://127.0.0.1:1884" + Pki(configurator)));
         QVERIFY(!twin->E_Broker->isEnabled());
         twin->Btn_Stop->click();
         QVERIFY(!twin->Running());

@@ -149,7 +149,7 @@ async function main(): Promise<void> {
     const fleet = new RunningTwin();
     const fleetStart = performance.now();
     await fleet.start(makeModel({ variables: [variable("Level", 5, 0, 4)], publish: [publishRule("fleet/level", "INT", 0, 4)] }),
-      broker.url, ["--count", "50"], 50, 600000);
+      broker.url, ["--count", "50"], { readyCount: 50, readyTimeoutMs: 600000 });
     line("memory, 50 twins with --count", `${rssMb(fleet.process?.pid ?? 0).toFixed(0)} MB`, "< 2048 MB",
       `started in ${ms(performance.now() - fleetStart)}`);
     await fleet.stop();

@@ -9,10 +9,15 @@ export interface Options {
   json: boolean;
   sameClientId: boolean;
   pki: string;
+  queueLimit: number;
 }
 
+// How many messages of the publish rules one twin keeps while its broker is away.
+export const DEFAULT_QUEUE_LIMIT = 1000;
+
 export function parseArgs(argv: string[]): Options {
-  const options: Options = { model: "", listen: "127.0.0.1", count: 1, json: false, sameClientId: false, pki: "" };
+  const options: Options = { model: "", listen: "127.0.0.1", count: 1, json: false, sameClientId: false, pki: "",
+    queueLimit: DEFAULT_QUEUE_LIMIT };
   const value = (i: number, name: string): string => {
     const text = argv[i + 1];
     if (text === undefined) throw new Error(`${name} needs a value`);
@@ -44,6 +49,9 @@ export function parseArgs(argv: string[]): Options {
         break;
       case "--pki":
         options.pki = value(i++, arg);
+        break;
+      case "--queue-limit":
+        options.queueLimit = wholeNumber(value(i++, arg), 0, 1000000, arg);
         break;
       default:
         throw new Error(`unexpected argument '${arg}'`);

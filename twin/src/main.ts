@@ -1,16 +1,17 @@
 // The desk twin's entry: `cfr117-cli twin` runs it with the model of a compiled configuration.
 // SIGINT and SIGTERM stop it cleanly: MQTT DISCONNECT (so the will is not sent), OPC UA server shut down.
 
-import { mkdirSync } from "fs";
-
 import { Options, isLoopback, parseArgs } from "./args";
-import { Log } from "./log";
+import { Log, captureLibraryOutput } from "./log";
 import { loadModel } from "./model";
-import { Twin } from "./twin";
+import { preparePki } from "./pki";
+import type { Twin } from "./twin";
 
 async function run(options: Options, log: Log): Promise<number> {
   const model = loadModel(options.model);
-  mkdirSync(options.pki, { recursive: true, mode: 0o700 });
+  preparePki(options.pki);
+  // Loaded only now: node-opcua prints on load, and its lines have to go through the log.
+  const { Twin } = await import("./twin");
   if (!isLoopback(options.listen)) {
     log.event("warning", 0, `the OPC UA server listens on ${options.listen}: the twin is reachable from the network`);
   }
@@ -33,7 +34,8 @@ async function run(options: Options, log: Log): Promise<number> {
   try {
     for (let i = 1; i <= options.count && !stopping; ++i) {
       const twin = new Twin({ twin: i, fleet: options.count > 1, model, broker: options.broker, host: options.listen,
-        port: firstPort + i - 1, pki: options.pki, sameClientId: options.sameClientId, log });
+        port: firstPort + i - 1, pki: options.pki, sameClientId: options.sameClientId, queueLimit: options.queueLimit,
+        log });
       twins.push(twin);
       // The first twin makes the server certificate; the others share it.
       await twin.start();
@@ -45,7 +47,10 @@ async function run(options: Options, log: Log): Promise<number> {
     await stop();
     return 1;
   }
-  if (options.count > 1) log.event("ready", 0, `${options.count} twins are running`);
+  if (options.count > 1) {
+    log.event("ready", 0, `the OPC UA servers of ${options.count} twins are ready; each MQTT side says when it connects`,
+      { side: "opcua" });
+  }
   return finished;
 }
 
@@ -58,6 +63,7 @@ function main(): void {
     process.exit(2);
   }
   const log = new Log(options.json);
+  captureLibraryOutput(log, options.json);
   // The last lines go out before the process ends (writes to files and pipes are synchronous on Linux).
   const exit = (code: number) => {
     log.flush();

@@ -17,6 +17,7 @@ export interface MqttSideOptions {
   model: Model;
   broker?: string; // --broker URL, else the configured broker
   sameClientId: boolean;
+  queueLimit: number; // messages kept while the broker is away
   data: DataArray;
   log: Log;
 }
@@ -53,6 +54,9 @@ export class MqttSide {
   readonly url: string;
   readonly clientId: string;
   private timers: NodeJS.Timeout[] = [];
+  // On-change messages made while the broker is away, oldest first, at most queueLimit of them.
+  private queue: { rule: PublishRule; payload: Buffer }[] = [];
+  private connectedOnce = false;
   private readonly options: MqttSideOptions;
   private readonly connectOptions: IClientOptions & { passphrase?: string };
 
@@ -73,6 +77,8 @@ export class MqttSide {
       clean: m.clean_session,
       reconnectPeriod: 2000,
       connectTimeout: 10000,
+      // The twin keeps its own bounded queue while the broker is away (see publish).
+      queueQoSZero: false,
     };
     if (m.username) connectOptions.username = m.username;
     if (m.password) connectOptions.password = m.password;
@@ -110,6 +116,11 @@ export class MqttSide {
     client.on("connect", () => {
       log.event("connection", twin, `connected to ${this.url} as ${this.clientId}`, { side: "mqtt", state: "connected",
         broker: this.url, client_id: this.clientId });
+      if (!this.connectedOnce) {
+        this.connectedOnce = true;
+        log.event("ready", twin, `MQTT ready: connected to ${this.url} as ${this.clientId}`, { side: "mqtt",
+          broker: this.url, client_id: this.clientId });
+      }
       if (m.on_connect.flag && m.on_connect.topic) {
         client.publish(m.on_connect.topic, Buffer.from(m.on_connect.message, "utf8"),
           { qos: qosOf(m.on_connect.qos), retain: m.on_connect.retained });
@@ -121,6 +132,7 @@ export class MqttSide {
           else if (granted && granted.some((g) => g.qos === 128)) log.event("error", twin, `the broker refused the subscription to ${rule.topic}`);
         });
       }
+      this.sendQueue();
     });
     client.on("reconnect", () => log.event("connection", twin, `reconnecting to ${this.url}`, { side: "mqtt", state: "reconnecting" }));
     client.on("offline", () => log.event("connection", twin, `disconnected from ${this.url}`, { side: "mqtt", state: "offline" }));
@@ -171,19 +183,68 @@ export class MqttSide {
   publish(rule: PublishRule): void {
     const client = this.client;
     if (!client) return;
-    const { data, log, twin } = this.options;
+    const { data } = this.options;
     const value = formatValue(rule.format, data.read(rule.position, rule.length));
     if (value === undefined) return;
     const payload = fillTemplate(rule.template, value);
-    client.publish(rule.topic, payload, { qos: qosOf(rule.qos), retain: rule.retained });
-    log.event("mqtt_out", twin, `${rule.topic}: ${shownPayload(payload)}`, { topic: rule.topic, payload: shownPayload(payload),
-      qos: rule.qos, retained: rule.retained });
+    if (client.connected) this.send(rule, payload, false);
+    else this.enqueue(rule, payload);
+  }
+
+  // Logged as sent when it has gone: written to the connection (QoS 0) or acknowledged by the
+  // broker (QoS 1 and 2).
+  private send(rule: PublishRule, payload: Buffer, queued: boolean): void {
+    const { log, twin } = this.options;
+    const shown = shownPayload(payload);
+    this.client?.publish(rule.topic, payload, { qos: qosOf(rule.qos), retain: rule.retained }, (err) => {
+      if (err) {
+        log.event("mqtt_dropped", twin, `${rule.topic}: ${shown} is dropped: ${err.message}`, { topic: rule.topic,
+          payload: shown, reason: "error" });
+      } else {
+        log.event("mqtt_out", twin, `${rule.topic}: ${shown}${queued ? " (queued while the broker was away)" : ""}`,
+          { topic: rule.topic, payload: shown, qos: rule.qos, retained: rule.retained, queued });
+      }
+    });
+  }
+
+  // While the broker is away: the message waits; when queueLimit messages wait already, the oldest
+  // of them is dropped to make room, so that the newest values go out when the broker is back.
+  private enqueue(rule: PublishRule, payload: Buffer): void {
+    const { log, twin, queueLimit } = this.options;
+    const shown = shownPayload(payload);
+    if (queueLimit === 0) {
+      log.event("mqtt_dropped", twin, `${rule.topic}: ${shown} is dropped: the broker is away and nothing is queued`,
+        { topic: rule.topic, payload: shown, reason: "queue_full" });
+      return;
+    }
+    if (this.queue.length >= queueLimit) {
+      const oldest = this.queue.shift();
+      if (oldest) {
+        const old = shownPayload(oldest.payload);
+        log.event("mqtt_dropped", twin, `${oldest.rule.topic}: ${old} is dropped: ${queueLimit} messages wait for the ` +
+          "broker already; the oldest makes room", { topic: oldest.rule.topic, payload: old, reason: "queue_full" });
+      }
+    }
+    this.queue.push({ rule, payload });
+    log.event("mqtt_queued", twin, `${rule.topic}: ${shown} waits for the broker (${this.queue.length} of at most ` +
+      `${queueLimit})`, { topic: rule.topic, payload: shown, waiting: this.queue.length });
+  }
+
+  private sendQueue(): void {
+    const waiting = this.queue;
+    this.queue = [];
+    for (const { rule, payload } of waiting) this.send(rule, payload, true);
   }
 
   // A clean end: DISCONNECT is sent, so the broker does not publish the will.
   async stop(): Promise<void> {
     for (const timer of this.timers) clearInterval(timer);
     this.timers = [];
+    if (this.queue.length > 0) {
+      this.options.log.event("mqtt_dropped", this.options.twin, `${this.queue.length} queued messages are dropped: ` +
+        "the twin stops before the broker is back", { count: this.queue.length, reason: "stopped" });
+      this.queue = [];
+    }
     if (this.client) await this.client.endAsync(false);
   }
 }

@@ -122,10 +122,12 @@ export class OpcUaSide {
       rootFolder: join(pki, "user"),
       automaticallyAcceptUnknownCertificate: true,
     });
+    // The address in endpoint URLs: an IPv6 address goes in brackets ("opc.tcp://[::1]:4840").
+    const urlHost = host.includes(":") ? `[${host}]` : host;
     const server = new OPCUAServer({
       port,
       host,
-      hostname: host,
+      hostname: urlHost,
       alternateHostname: [],
       serverCertificateManager,
       userCertificateManager,
@@ -142,7 +144,7 @@ export class OpcUaSide {
     await server.initialize();
     this.addVariables(server);
     await server.start();
-    this.endpoint = `opc.tcp://${host.includes(":") ? `[${host}]` : host}:${port}`;
+    this.endpoint = `opc.tcp://${urlHost}:${port}`;
     log.event("connection", twin, `OPC UA server listening at ${this.endpoint}`, { side: "opcua", state: "listening",
       endpoint: this.endpoint });
   }

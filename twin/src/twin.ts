@@ -15,6 +15,7 @@ export interface TwinOptions {
   port: number;
   pki: string;
   sameClientId: boolean;
+  queueLimit: number;
   log: Log;
 }
 
@@ -27,7 +28,7 @@ export class Twin {
     const { model, log, twin } = options;
     this.data = new DataArray(model.data_array_bytes || 2000);
     this.mqtt = new MqttSide({ twin, fleet: options.fleet, model, broker: options.broker,
-      sameClientId: options.sameClientId, data: this.data, log });
+      sameClientId: options.sameClientId, queueLimit: options.queueLimit, data: this.data, log });
     this.opcua = new OpcUaSide({ twin, deviceName: model.device_name, variables: model.opcua.variables,
       data: this.data, log, host: options.host, port: options.port, pki: options.pki });
   }
@@ -37,9 +38,11 @@ export class Twin {
     log.event("starting", twin, `broker ${this.mqtt.url} as ${this.mqtt.clientId}; ${this.mqtt.describeTopics()}`,
       { broker: this.mqtt.url, client_id: this.mqtt.clientId });
     await this.opcua.start();
+    // The OPC UA side is ready now; the MQTT side says "ready" itself once the broker has taken
+    // the connection, which may be much later (or, while the broker is away, never).
+    log.event("ready", twin, `OPC UA ready at ${this.opcua.endpoint}; MQTT connecting to ${this.mqtt.url}`,
+      { side: "opcua", endpoint: this.opcua.endpoint, broker: this.mqtt.url, client_id: this.mqtt.clientId });
     await this.mqtt.start();
-    log.event("ready", twin, `OPC UA ${this.opcua.endpoint}, MQTT ${this.mqtt.url}`,
-      { endpoint: this.opcua.endpoint, broker: this.mqtt.url, client_id: this.mqtt.clientId });
   }
 
   async stop(): Promise<void> {

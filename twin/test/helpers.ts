@@ -3,11 +3,11 @@
 
 import { ChildProcess, spawn, execFileSync } from "child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "fs";
-import { createServer } from "net";
+import { Server, Socket, connect, createServer } from "net";
 import { tmpdir, userInfo } from "os";
 import { join } from "path";
 import mqtt, { IClientOptions, MqttClient } from "mqtt";
-import { OPCUACertificateManager, OPCUAClient, ClientSession } from "node-opcua";
+import { OPCUACertificateManager, OPCUAClient, OPCUAClientOptions, ClientSession } from "node-opcua";
 
 import { Model, PublishRule, SubscribeRule, Variable } from "../src/model";
 
@@ -79,18 +79,30 @@ export class Broker {
   }
 
   async stop(): Promise<void> {
-    if (this.process && this.process.exitCode === null) {
-      const exited = new Promise((resolve) => this.process?.once("exit", resolve));
-      this.process.kill("SIGTERM");
-      await exited;
-    }
+    if (this.process) await ended(this.process, "SIGTERM", "mosquitto");
     rmSync(this.dir, { recursive: true, force: true });
   }
 }
 
+// Sends the signal and waits for the process to end, at most `timeoutMs`: a process that is still
+// there then is killed and the wait fails, so that no test hangs on it.
+export async function ended(child: ChildProcess, signal: NodeJS.Signals | undefined, what: string,
+  timeoutMs = 15000): Promise<number | null> {
+  if (child.exitCode !== null || child.signalCode !== null) return child.exitCode;
+  const exited = new Promise<number | null>((resolve) => child.once("exit", (code) => resolve(code)));
+  if (signal) child.kill(signal);
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<"late">((resolve) => { timer = setTimeout(() => resolve("late"), timeoutMs); });
+  const result = await Promise.race([exited, late]);
+  clearTimeout(timer);
+  if (result !== "late") return result;
+  child.kill("SIGKILL");
+  await exited;
+  throw new Error(`${what} did not end within ${timeoutMs} ms${signal ? ` of ${signal}` : ""}`);
+}
+
 // Resolves when something accepts TCP connections at the port.
 export async function waitForPort(port: number, timeoutMs = 10000): Promise<void> {
-  const { connect } = await import("net");
   const end = Date.now() + timeoutMs;
   for (;;) {
     const ok = await new Promise<boolean>((resolve) => {
@@ -169,36 +181,62 @@ export interface LogLine {
 }
 
 // The twin run as cfr117-cli runs it: node on the entry, the model in a file, JSON lines.
+export interface StartOptions {
+  readyCount?: number; // twins of a fleet
+  readyTimeoutMs?: number;
+  waitForMqtt?: boolean; // false: ready when the OPC UA side is
+  pki?: string;
+}
+
+// One JSON object per line of standard output; standard error is kept as text.
+function splitLines(stream: NodeJS.ReadableStream | null | undefined, take: (line: string) => void): void {
+  let buffer = "";
+  stream?.on("data", (chunk: Buffer) => {
+    buffer += chunk.toString("utf8");
+    let newline;
+    while ((newline = buffer.indexOf("\n")) >= 0) {
+      take(buffer.slice(0, newline));
+      buffer = buffer.slice(newline + 1);
+    }
+  });
+}
+
 export class RunningTwin {
   readonly lines: LogLine[] = [];
+  readonly notJson: string[] = []; // lines of standard output that are not one JSON object
+  readonly errors: string[] = []; // lines of standard error
   readonly dir = tempDir();
   process?: ChildProcess;
   opcuaPort = 0;
-  private buffer = "";
 
-  async start(model: Model, broker: string, extra: string[] = [], readyCount = 1, readyTimeoutMs = 60000): Promise<void> {
+  async start(model: Model, broker: string, extra: string[] = [], options: StartOptions = {}): Promise<void> {
+    const { readyCount = 1, readyTimeoutMs = 60000, waitForMqtt = true, pki = join(sharedPki(), "pki") } = options;
     this.opcuaPort = await freePort();
     const modelFile = join(this.dir, "model.json");
     writeFileSync(modelFile, JSON.stringify(model));
-    this.process = spawn(process.execPath, [ENTRY, "--model", modelFile, "--pki", join(sharedPki(), "pki"), "--json",
+    this.process = spawn(process.execPath, [ENTRY, "--model", modelFile, "--pki", pki, "--json",
       "--broker", broker, "--opcua-port", String(this.opcuaPort), ...extra], { stdio: ["ignore", "pipe", "pipe"] });
-    this.process.stdout?.on("data", (chunk: Buffer) => {
-      this.buffer += chunk.toString("utf8");
-      let newline;
-      while ((newline = this.buffer.indexOf("\n")) >= 0) {
-        const line = this.buffer.slice(0, newline);
-        this.buffer = this.buffer.slice(newline + 1);
-        if (line.startsWith("{")) this.lines.push(JSON.parse(line) as LogLine);
+    splitLines(this.process.stdout, (line) => {
+      try {
+        const value = JSON.parse(line) as unknown;
+        if (value !== null && typeof value === "object" && !Array.isArray(value)) return void this.lines.push(value as LogLine);
+      } catch {
+        // not JSON
       }
+      this.notJson.push(line);
     });
-    this.process.stderr?.resume();
+    splitLines(this.process.stderr, (line) => this.errors.push(line));
     await waitFor("the twin to be ready", () => {
-      if (this.process?.exitCode !== null) throw new Error(`the twin ended: ${JSON.stringify(this.lines)}`);
-      return this.lines.filter((l) => l.event === "ready" && l.twin > 0).length >= readyCount ? true : undefined;
+      if (this.process?.exitCode !== null) throw new Error(`the twin ended: ${JSON.stringify(this.lines)} ${this.errors.join("\n")}`);
+      return this.readyCount("opcua") >= readyCount ? true : undefined;
     }, readyTimeoutMs);
-    await waitFor("the MQTT connection", () =>
-      this.lines.filter((l) => l.event === "connection" && l.state === "connected").length >= readyCount ? true : undefined,
-      10000);
+    if (!waitForMqtt) return;
+    await waitFor("the MQTT connection", () => (this.readyCount("mqtt") >= readyCount ? true : undefined), 10000);
+  }
+
+  // The twins whose side has said "ready".
+  readyCount(side: "opcua" | "mqtt"): number {
+    return this.lines.filter((l) => l.event === "ready" && l.twin > 0 && l.side === side).length;
   }
 
   events(kind: string): LogLine[] {
@@ -210,16 +248,11 @@ export class RunningTwin {
   }
 
   async stop(): Promise<number | null> {
-    let code: number | null = null;
-    if (this.process && this.process.exitCode === null) {
-      const exited = new Promise<number | null>((resolve) => this.process?.once("exit", (c) => resolve(c)));
-      this.process.kill("SIGINT");
-      code = await exited;
-    } else if (this.process) {
-      code = this.process.exitCode;
+    try {
+      return this.process ? await ended(this.process, "SIGINT", "the twin") : null;
+    } finally {
+      rmSync(this.dir, { recursive: true, force: true });
     }
-    rmSync(this.dir, { recursive: true, force: true });
-    return code;
   }
 }
 
@@ -230,8 +263,10 @@ export function sharedPki(): string {
   return pkiRoot;
 }
 
-export async function opcuaSession(endpoint: string, dir: string): Promise<{ client: OPCUAClient; session: ClientSession }> {
+export async function opcuaSession(endpoint: string, dir: string, security: Partial<OPCUAClientOptions> = {}):
+  Promise<{ client: OPCUAClient; session: ClientSession }> {
   const client = OPCUAClient.create({
+    ...security,
     endpointMustExist: false,
     connectionStrategy: { maxRetry: 2, initialDelay: 100, maxDelay: 500 },
     clientCertificateManager: new OPCUACertificateManager({ rootFolder: join(dir, "client-pki"),
@@ -248,10 +283,11 @@ export async function closeSession(opcua: { client: OPCUAClient; session: Client
 }
 
 export async function mqttClient(url: string, options: IClientOptions = {}): Promise<MqttClient> {
-  const client = mqtt.connect(url, { reconnectPeriod: 0, ...options });
+  const client = mqtt.connect(url, { reconnectPeriod: 0, connectTimeout: 10000, ...options });
   await new Promise<void>((resolve, reject) => {
     client.once("connect", () => resolve());
     client.once("error", reject);
+    client.once("close", () => reject(new Error(`no MQTT connection to ${url}`)));
   });
   return client;
 }
@@ -269,5 +305,49 @@ export class Inbox {
   next(topic: string, after = 0, timeoutMs = 5000) {
     return waitFor(`a message on ${topic}`, () =>
       this.messages.slice(after).find((m) => m.topic === topic), timeoutMs);
+  }
+}
+
+// A TCP relay on 127.0.0.1 in front of the broker: cut() drops every connection and stops
+// listening, as a broker that goes away would; open() listens again at the same port.
+export class Relay {
+  port = 0;
+  private server?: Server;
+  private readonly sockets = new Set<Socket>();
+
+  constructor(private readonly target: number) {}
+
+  get url(): string {
+    return `mqtt://127.0.0.1:${this.port}`;
+  }
+
+  async reserve(): Promise<void> {
+    this.port = await freePort();
+  }
+
+  async open(): Promise<void> {
+    if (!this.port) await this.reserve();
+    const server = createServer((client) => {
+      const upstream = connect(this.target, "127.0.0.1");
+      for (const socket of [client, upstream]) {
+        this.sockets.add(socket);
+        socket.on("error", () => { client.destroy(); upstream.destroy(); });
+        socket.on("close", () => { this.sockets.delete(socket); client.destroy(); upstream.destroy(); });
+      }
+      client.pipe(upstream).pipe(client);
+    });
+    this.server = server;
+    await new Promise<void>((resolve, reject) => {
+      server.once("error", reject);
+      server.listen(this.port, "127.0.0.1", () => resolve());
+    });
+  }
+
+  async cut(): Promise<void> {
+    const server = this.server;
+    this.server = undefined;
+    for (const socket of this.sockets) socket.destroy();
+    this.sockets.clear();
+    if (server) await new Promise<void>((resolve) => server.close(() => resolve()));
   }
 }

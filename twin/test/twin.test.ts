@@ -4,7 +4,9 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "fs";
-import { AttributeIds, BrowseDirection, DataType, StatusCodes, TimestampsToReturn, NodeClassMask } from "node-opcua";
+import {
+  AttributeIds, BrowseDirection, DataType, MessageSecurityMode, NodeClassMask, SecurityPolicy, StatusCodes, TimestampsToReturn,
+} from "node-opcua";
 
 import {
   Broker, Inbox, RunningTwin, closeSession, delay, makeCertificates, makeModel, mqttClient, opcuaSession,
@@ -187,6 +189,24 @@ describe("one twin", () => {
     await subscription.terminate();
   });
 
+  test("Basic256Sha256 Sign & Encrypt works on this Node.js, whatever node-opcua's W27 says", async () => {
+    const secure = await opcuaSession(twin.endpoint(), dir, { securityMode: MessageSecurityMode.SignAndEncrypt,
+      securityPolicy: SecurityPolicy.Basic256Sha256 });
+    try {
+      assert.equal((await secure.session.read({ nodeId: nodeId("Fixed"), attributeId: AttributeIds.Value })).value.value, 0);
+    } finally {
+      await closeSession(secure);
+    }
+  });
+
+  test("standard output holds one JSON object per line, library warnings included", () => {
+    assert.deepEqual(twin.notJson, []);
+    assert.deepEqual(twin.errors.filter((line) => line.includes("NODE-OPCUA")), []);
+    for (const warning of twin.events("warning").filter((e) => e.source === "library")) {
+      assert.doesNotMatch(warning.text, /^you need to use node flag/);
+    }
+  });
+
   test("Ctrl+C disconnects cleanly: the will is not sent", async () => {
     const seen = inbox.messages.length;
     const code = await twin.stop();
@@ -234,8 +254,8 @@ test("--count 3 starts three twins with their own ports and client IDs", async (
   const dir = tempDir();
   try {
     await twin.start(makeModel({ clientId: "fleet", variables: [variable("Level", 3, 0, 2)],
-      publish: [publishRule("fleet/level", "INT", 0, 2)] }), broker.url, ["--count", "3"], 3);
-    const ready = twin.events("ready").filter((e) => e.twin > 0);
+      publish: [publishRule("fleet/level", "INT", 0, 2)] }), broker.url, ["--count", "3"], { readyCount: 3 });
+    const ready = twin.events("ready").filter((e) => e.twin > 0 && e.side === "opcua");
     assert.deepEqual(ready.map((e) => e.client_id).sort(), ["fleet-cfr117-twin-1", "fleet-cfr117-twin-2", "fleet-cfr117-twin-3"]);
     assert.deepEqual(ready.map((e) => e.endpoint).sort(), [0, 1, 2].map((i) => twin.endpoint(twin.opcuaPort + i)));
     // Each twin has its own data array.

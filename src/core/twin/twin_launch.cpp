@@ -231,13 +231,19 @@ std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_d
     return args;
 }
 
-std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, const std::string& broker) {
+std::filesystem::path Twin_Pki_Dir(const std::filesystem::path& program_dir) {
+    return program_dir / "twin-pki";
+}
+
+std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, const std::string& broker,
+                                               const std::filesystem::path& program_dir) {
     std::vector<std::string> args = {"twin", project_dir, "--json"};
     const std::string address = Trim(broker);
     if (address.empty())
         args.push_back("--configured-broker");
     else
         args.insert(args.end(), {"--broker", address});
+    args.insert(args.end(), {"--pki", Twin_Pki_Dir(program_dir).string()});
     return args;
 }
 

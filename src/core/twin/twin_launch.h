@@ -50,14 +50,20 @@ std::filesystem::path Twin_Entry(const std::filesystem::path& twin_dir);
 std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_dir,
                                              const std::string& model_path, const Twin_Options& options);
 
+// The OPC UA certificates of the twin live in the program folder the program runs with.
+std::filesystem::path Twin_Pki_Dir(const std::filesystem::path& program_dir);
+
 // What the window asks cfr117-cli for: the open configuration, the broker (the configured one when
-// `broker` is empty, else the address typed) and JSON lines.
-std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, const std::string& broker);
+// `broker` is empty, else the address typed), JSON lines and the PKI folder inside the window's own
+// program folder (cfr117-cli would otherwise choose the folder it would run with by itself).
+std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, const std::string& broker,
+                                               const std::filesystem::path& program_dir);
 
 // One line of the twin's --json output.
 struct Twin_Event {
-    std::string event;    // "starting", "ready", "opcua_write", "mqtt_in", "mqtt_out", "rejected",
-                          // "connection", "warning", "error", "stopped"
+    std::string event;    // "starting", "ready" (once per side: field "side" is "opcua" or "mqtt"),
+                          // "opcua_write", "mqtt_in", "mqtt_out", "mqtt_queued", "mqtt_dropped",
+                          // "rejected", "connection", "warning", "error", "stopped"
     int twin = 0;         // which twin of a fleet (1 ..), 0 for the process
     std::string text;     // the sentence for people
     std::string endpoint; // "opc.tcp://127.0.0.1:4840" on "ready"

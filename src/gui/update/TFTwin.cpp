@@ -145,10 +145,12 @@ void TFTwin::Btn_StartClick() {
     M_Log->clear();
     E_Endpoint->clear();
     pending.clear();
+    pending_errors.clear();
     broker_used.clear();
     const std::string broker = RB_Typed_Broker->isChecked() ? E_Broker->text().toStdString() : std::string();
     QStringList args;
-    for (const std::string& arg : Twin_Window_Arguments(context.state.Active_Project_Dir, broker))
+    for (const std::string& arg :
+         Twin_Window_Arguments(context.state.Active_Project_Dir, broker, context.state.Program_Dir))
         args << Q(arg);
     state_text = 1612;
     Show_State();
@@ -179,9 +181,14 @@ void TFTwin::Read_Output() {
 }
 
 void TFTwin::Read_Errors() {
-    // node-opcua and cfr117-cli write their own messages here: shown as they are.
-    const QString text = QString::fromUtf8(twin->readAllStandardError()).trimmed();
-    if (!text.isEmpty()) M_Log->appendPlainText(text);
+    // The twin's errors come here as JSON lines too; node and cfr117-cli write plain sentences,
+    // which are shown as they are.
+    pending_errors += twin->readAllStandardError();
+    qsizetype newline;
+    while ((newline = pending_errors.indexOf('\n')) >= 0) {
+        if (newline > 0) Show_Line(pending_errors.left(newline).toStdString());
+        pending_errors.remove(0, newline + 1);
+    }
 }
 
 void TFTwin::Show_Line(const std::string& line) {
@@ -203,6 +210,8 @@ void TFTwin::Finished(int exit_code, QProcess::ExitStatus) {
     if (!pending.isEmpty()) Show_Line(pending.toStdString());
     pending.clear();
     Read_Errors();
+    if (!pending_errors.trimmed().isEmpty()) Show_Line(pending_errors.trimmed().toStdString());
+    pending_errors.clear();
     state_text = 1614;
     Show_State();
     if (exit_code != 0) M_Log->appendPlainText(QT(1614) + QStringLiteral(" (%1)").arg(exit_code));

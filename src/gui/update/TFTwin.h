@@ -56,7 +56,8 @@ private:
 
     QWidget* P_Body;
     QProcess* twin;
-    QByteArray pending;
+    QByteArray pending;        // the start of a line of standard output
+    QByteArray pending_errors; // the same for standard error
     QString broker_used;
     int state_text = 1611;
 };
