@@ -5,8 +5,13 @@
                                           resolves, with its #anchor
   check_docs.py cli CFR117_CLI CLI_MD README
                                           CLI_MD is what `cfr117-cli --markdown` prints, every
-                                          command of `cfr117-cli --help` has its section there, and
-                                          README's command table names it
+                                          command of `cfr117-cli --help` has its full section there
+                                          (exit codes and an example), and README's command table and
+                                          the user guide's command list name it
+  check_docs.py images SOURCE_DIR SCREENSHOTS
+                                          every picture in docs/images is one that a document shows
+                                          and that SCREENSHOTS (cfr117-screenshots, as `make
+                                          docs-images` runs it) makes
   check_docs.py self-test                 the link checker finds the faults it is for
 """
 
@@ -183,15 +188,84 @@ def Check_Cli(cli, reference, readme):
     if missing:
         print(f"docs/cli.md has no section for: {', '.join(missing)}; run `make docs`", file=sys.stderr)
         status = 1
+    bare = [command for command in commands if command in sections and not Full_Section(committed, command)]
+    if bare:
+        print(f"docs/cli.md gives no exit codes or no example for: {', '.join(bare)}; add them to Details() "
+              "in src/cli/cli_reference.cpp", file=sys.stderr)
+        status = 1
     with open(readme, encoding="utf-8") as document:
         front = document.read()
     unnamed = [command for command in commands if f"`cfr117-cli {command}" not in front]
     if unnamed:
         print(f"README.md's command table lacks: {', '.join(unnamed)}; add a row for each", file=sys.stderr)
         status = 1
+    guide_path = os.path.join(os.path.dirname(reference), "user-guide.md")
+    with open(guide_path, encoding="utf-8") as document:
+        listing = Section(document.read(), "The command line")
+    unlisted = [command for command in commands if f"`{command}`" not in listing]
+    if unlisted:
+        print(f"the user guide's section The command line does not name: {', '.join(unlisted)}", file=sys.stderr)
+        status = 1
     if status == 0:
         print(f"docs/cli.md is up to date and describes all {len(commands)} commands of --help")
     return status
+
+
+def Section(text, heading):
+    """The lines under the heading `heading` (any level) up to the next heading of that level or above."""
+    lines = text.splitlines()
+    for start, line in enumerate(lines):
+        match = HEADING.match(line)
+        if match and match.group(2) == heading:
+            level = len(match.group(1))
+            body = []
+            for following in lines[start + 1:]:
+                other = HEADING.match(following)
+                if other and len(other.group(1)) <= level:
+                    break
+                body.append(following)
+            return "\n".join(body)
+    return ""
+
+
+def Full_Section(reference, command):
+    """A command's section in docs/cli.md gives its exit codes and at least one example."""
+    body = Section(reference, command)
+    table = body.find("| Exit code | When |")
+    after = body[table:] if table >= 0 else ""
+    return after.count("```") >= 2 and after.rstrip().endswith("```")
+
+
+def Check_Images(root, screenshots):
+    """Every picture in docs/images is shown by a document and made by the screenshot tool."""
+    images = os.path.join(root, "docs", "images")
+    kept = sorted(name for name in os.listdir(images) if not name.startswith(".")) if os.path.isdir(images) else []
+    shown = set()
+    for path in Documents(root):
+        with open(path, encoding="utf-8") as document:
+            shown.update(re.findall(r"images/([A-Za-z0-9_-]+\.png)", document.read()))
+    with tempfile.TemporaryDirectory() as made_dir:
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        made = subprocess.run([screenshots, made_dir], capture_output=True, text=True, env=env, check=False)
+        if made.returncode != 0:
+            print(f"{screenshots} failed ({made.returncode}): {made.stderr}", file=sys.stderr)
+            return 1
+        pictures = set(os.listdir(made_dir))
+    problems = []
+    for name in kept:
+        if name not in pictures:
+            problems.append(f"docs/images/{name}: make docs-images does not make it (no window picture of that "
+                            "name in src/app/screenshots.cpp); remove it or add the picture there")
+        elif name not in shown:
+            problems.append(f"docs/images/{name}: no document shows it; run make docs-images")
+    for name in sorted(shown - set(kept)):
+        problems.append(f"docs/images/{name} is shown but missing; run make docs-images")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        return 1
+    print(f"every one of the {len(kept)} pictures in docs/images is shown and made by make docs-images")
+    return 0
 
 
 def Self_Test():
@@ -232,6 +306,18 @@ def Self_Test():
             if len(found) != expected:
                 failures += 1
                 print(f"{name}: expected {expected} broken links, found {len(found)}: {found}", file=sys.stderr)
+    section_cases = [
+        ("a full section", "## lang\n\n| Exit code | When |\n|---|---|\n| 0 | ok |\n\n```\ncfr117-cli lang x\n```\n", True),
+        ("no exit codes", "## lang\n\n```\ncfr117-cli lang\n```\n\nWrites.\n", False),
+        ("no example", "## lang\n\n| Exit code | When |\n|---|---|\n| 0 | ok |\n", False),
+        ("the next section's example is not this one's",
+         "## lang\n\n```\nlang\n```\n| Exit code | When |\n## twin\n\n```\nx\n```\n", False),
+    ]
+    for name, text, expected in section_cases:
+        if Full_Section(text, "lang") != expected:
+            failures += 1
+            print(f"{name}: expected a full section {expected}", file=sys.stderr)
+    cases += section_cases
     print(f"{len(cases) - failures} of {len(cases)} cases pass")
     return 1 if failures else 0
 
@@ -241,6 +327,8 @@ def main(argv):
         return Check_Links(argv[2])
     if len(argv) == 5 and argv[1] == "cli":
         return Check_Cli(argv[2], argv[3], argv[4])
+    if len(argv) == 4 and argv[1] == "images":
+        return Check_Images(argv[2], argv[3])
     if len(argv) == 2 and argv[1] == "self-test":
         return Self_Test()
     print(__doc__, file=sys.stderr)

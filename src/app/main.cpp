@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
     cfr::Shared_State state;
     state.Program_Dir = folder.dir.string();
     state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
+    messages.Use_Texts(&state);
     cfr::gui::Qt_Url_Opener urls;
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     if (!options.update_server.empty()) context.update_server = options.update_server;

@@ -15,6 +15,7 @@
 #include "lang/text_table.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
+#include "options/language_pages.h"
 #include "tables/TFOPC_UA_Server_Access.h"
 #include "tables/import_problems_dialog.h"
 #include "tables/opc_ua_list.h"
@@ -75,31 +76,6 @@ class Newer_Version_Http : public cfr::Http_Client {
 public:
     std::string Get(const std::string&, const std::string&) override { return "VER. 1.002"; }
 };
-
-// Language files for the options dialog, some with a flag of three bands, and a default flag.
-void Write_Language_Folder(const std::string& language_dir) {
-    const auto flag = [&](const std::string& name, std::initializer_list<QColor> bands) {
-        QImage image(48, 48, QImage::Format_RGB32);
-        QPainter painter(&image);
-        int left = 0;
-        for (const QColor& band : bands) {
-            const int width = 48 / static_cast<int>(bands.size());
-            painter.fillRect(left, 0, width, 48, band);
-            left += width;
-        }
-        painter.end();
-        image.save(QString::fromStdString(language_dir + "/" + name + ".bmp"), "BMP");
-    };
-    for (const char* language :
-         {"English", "Deutsch", "Italiano", "Francais", "Espanol", "Nederlands", "Polski"}) {
-        QFile file(QString::fromStdString(language_dir + "/" + language + ".lng"));
-        file.open(QIODevice::WriteOnly);
-        file.write("STR0 = Begin\r\n");
-    }
-    flag("Italiano", {QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)});
-    flag("Francais", {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
-    flag("DefaultFlag", {Qt::lightGray, Qt::white, Qt::lightGray});
-}
 
 // A broker that answers the connection test from here, without any network.
 class Answering_Broker : public cfr::Broker_Client {
@@ -300,9 +276,16 @@ int main(int argc, char** argv) {
     cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
     // A language is shown as after a start in it (the parameters window sets its panel headers at
     // its creation only): the settings name it.
+    // The options page lists the languages that come with the program, with their flags, as a user
+    // sees them: never files made up for the picture.
+    state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
+    if (cfr::Create_Lang_List(state.Shipped_Language_Dir).empty()) {
+        std::cerr << "cfr117-screenshots: no languages in " << state.Shipped_Language_Dir
+                  << " (build the target cfr117_languages)\n";
+        return 2;
+    }
     const std::string language = argc == 3 ? argv[2] : "";
     if (!language.empty()) {
-        state.Shipped_Language_Dir = cfr::Shipped_Language_Dir(cfr::Executable_Dir(argv[0])).string();
         if (cfr::Find_Language_File(state, language).empty()) {
             std::cerr << "cfr117-screenshots: no language " << language << " in "
                       << state.Shipped_Language_Dir << '\n';
@@ -330,8 +313,7 @@ int main(int argc, char** argv) {
     shooter.Save_Dialog(d.FBoot->F_Twin, "desk_twin");
     d.FBoot->hide();
 
-    // Software options with a few languages and flags, the manual version check, the about window.
-    if (language.empty()) Write_Language_Folder(state.Language_Dir);
+    // Software options with the shipped languages, the manual version check, the about window.
     main_window.HTTP1 = std::make_unique<Newer_Version_Http>();
     state.Enable_Internet = true;
     state.Enable_Update = true;

@@ -88,7 +88,8 @@ const std::vector<Command_Details>& Details() {
           "on standard error with the file line it starts on, and no file changes. The user guide lists the "
           "checks."},
          {{"0", "the table is replaced"},
-          {"1", "a row is refused (nothing changed), or the project file cannot be saved"},
+          {"1", "FILE cannot be read, or a row is refused (nothing changed), or the project file cannot be "
+                "saved"},
           {"2", "wrong arguments, an unknown table, or PROJECT_DIR is not a folder"}},
          {"cfr117-cli import PROJECTS/Plant publish publish.csv", "cfr117-cli compile PROJECTS/Plant"}},
         {"map",
@@ -135,6 +136,65 @@ const std::vector<Command_Details>& Details() {
           {"1", "not connected, or the test could not start"},
           {"2", "wrong arguments, or `ParGen.xml` is missing or cannot be read"}},
          {"cfr117-cli broker PROJECTS/Plant --timeout 5"}},
+        {"lang",
+         {{"template [FILE]", "writes every text of the text table in English, grouped by window, to FILE "
+                              "(atomically) or to standard output: the start of a translation"},
+          {"check FILE", "checks a language file as the program reads it"},
+          {"--json",
+           "the check's report as JSON: the counts, the untranslated indices and every finding with its "
+           "level, line and message"}},
+         {"The template has one line `STR<index> = <text>` per text the program shows, with `/#/` comment "
+          "lines naming each group of windows; a text that keeps blanks at its ends has them marked with "
+          "`¶`. Save a translation as `LANGUAGE/<name>.lng` in the program folder.",
+          "The check reports errors (lines the program skips, placeholders `%d` or `%1` to `%9` that differ "
+          "from the English text), warnings (an index given twice, blanks at the ends lost for lack of `¶`, "
+          "an encoding that does not decode cleanly) and notes (indices the program never shows, texts "
+          "left in English), each with its line, and a last line with the counts."},
+         {{"0", "the template is written, or the file has no error (warnings and notes at most)"},
+          {"1", "the file has errors"},
+          {"2", "wrong arguments, FILE cannot be read, or the template cannot be written"}},
+         {"cfr117-cli lang template Svenska.lng", "cfr117-cli lang check Svenska.lng",
+          "cfr117-cli lang check ~/.local/share/CFR117/LANGUAGE/Deutsch.lng --json"}},
+        {"twin-model",
+         {{"DIR", "a configuration folder or its `bin` folder"}},
+         {"Reads the three compiled banks (`bin/bank1.bin` to `bank3.bin`), never the project's XML files, "
+          "and prints what the desk twin runs as one JSON document: the device name, the OPC UA server "
+          "with its variables, the MQTT connection with its publish and subscribe rules. Compile first."},
+         {{"0", "the model is printed"},
+          {"1", "a bank file is missing or the banks are not consistent (compile the configuration again)"},
+          {"2", "wrong arguments, or DIR is not a folder"}},
+         {"cfr117-cli compile PROJECTS/Plant", "cfr117-cli twin-model PROJECTS/Plant > model.json"}},
+        {"twin",
+         {{"PROJECT_DIR", "a compiled configuration folder (or its `bin` folder)"},
+          {"--broker URL",
+           "connect to this broker instead of the configured one (`mqtt://HOST:PORT`, `mqtts://...`); only "
+           "the address changes, the rest of the connection stays as configured"},
+          {"--configured-broker", "connect to the broker of the configuration (one of the two is needed)"},
+          {"--opcua-port N", "the OPC UA port, 1 to 65535 (default: the port of the configuration)"},
+          {"--listen ADDR",
+           "the address the OPC UA server listens on (default 127.0.0.1); any other address prints a "
+           "warning, since the twin is then reachable from the network"},
+          {"--count N",
+           "run N twins in one process: OPC UA ports counting up from the first, client IDs ending in "
+           "`-1`, `-2`, ..."},
+          {"--json", "one JSON object per line instead of text lines"},
+          {"--same-client-id",
+           "use the configured client ID as it is; by default it gets the suffix `-cfr117-twin`, so that a "
+           "gateway already connected with that ID keeps its connection"},
+          {"--pki DIR",
+           "the OPC UA server's certificates and trust lists (default: `twin-pki` in the program folder)"}},
+         {"Builds the model of the compiled banks (as `twin-model` prints it) and runs the desk twin on it "
+          "with Node.js: an OPC UA server with the configuration's variables and an MQTT client with its "
+          "topics, both on one data array of 2000 bytes, as the gateway would run them. The first lines say "
+          "which endpoint, broker, client ID and topics it uses; then one line per OPC UA write, MQTT "
+          "message and connection change. Ctrl+C (or SIGTERM) stops it and disconnects cleanly, so the "
+          "broker does not publish the will. The desk twin guide (`twin.md`) says more."},
+         {{"0", "stopped by Ctrl+C or SIGTERM"},
+          {"1", "the twin could not start or failed: banks missing or not consistent, Node.js or the twin's "
+                "program not installed, a port in use, ..."},
+          {"2", "wrong arguments, or PROJECT_DIR is not a folder"}},
+         {"cfr117-cli twin PROJECTS/Plant --broker mqtt://127.0.0.1:1883",
+          "cfr117-cli twin PROJECTS/Plant --configured-broker --opcua-port 4850 --json"}},
     };
     return details;
 }

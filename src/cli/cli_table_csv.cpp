@@ -2,6 +2,7 @@
 
 #include "app/file_util.h"
 #include "app/shared_state.h"
+#include "app/text_util.h"
 #include "commands.h"
 #include "lang/text_table.h"
 #include "tables/table_csv.h"
@@ -90,8 +91,9 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
         err << "cfr117-cli import: " << error << "\n";
         return 1;
     }
-    out << Project_Table_File(parsed->project_dir, parsed->which) << ": " << imported.rows << " rows of "
-        << Csv_Table_Name(parsed->which) << " imported from " << parsed->file << "\n";
+    out << Project_Table_File(parsed->project_dir, parsed->which) << ": "
+        << English_Count(imported.rows, "row") << " of " << Csv_Table_Name(parsed->which) << " imported from "
+        << parsed->file << "\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // so that Ctrl+C, a terminate from the configurator's window and the exit code all reach the twin
 // itself.
 
+#include "app/file_util.h"
 #include "app/program_dir.h"
 #include "commands.h"
 #include "twin/twin_launch.h"
@@ -76,6 +77,11 @@ int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& e
         err << "Usage: cfr117-cli twin-model DIR\n";
         return 2;
     }
+    // A folder that is not there is a wrong argument, as for every other command.
+    if (!Directory_Exists(args[0])) {
+        err << "cfr117-cli twin-model: '" << args[0] << "' is not a folder\n";
+        return 2;
+    }
     const Twin_Model_Result model = Twin_Model_Of_Folder(args[0]);
     if (!model.ok) {
         err << "cfr117-cli twin-model: " << model.error << '\n';
@@ -92,6 +98,10 @@ int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         return 2;
     }
     Twin_Options options = *parsed.options;
+    if (!Directory_Exists(options.project_dir)) {
+        err << "cfr117-cli twin: '" << options.project_dir << "' is not a folder\n";
+        return 2;
+    }
     const Twin_Model_Result model = Twin_Model_Of_Folder(options.project_dir);
     if (!model.ok) {
         err << "cfr117-cli twin: " << model.error << '\n';

@@ -89,6 +89,8 @@ const std::vector<std::vector<std::string>>& Openssl_Steps() {
          "365", "-out", "client-ca.pem", "-extfile", "ca.ext"},
         {"x509", "-req", "-in", "dated.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days",
          "10", "-out", "expiring.pem", "-extfile", "client.ext"},
+        {"x509", "-req", "-in", "dated.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days",
+         "1", "-out", "expiring-tomorrow.pem", "-extfile", "client.ext"},
         // Certificates dated in the past or the future need the ca command.
         {"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "dated.csr",
          "-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate", "20200201000000Z", "-notext"},

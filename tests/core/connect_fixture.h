@@ -30,6 +30,7 @@ int Run_Program(const std::vector<std::string>& args, const std::filesystem::pat
 //   expired.pem                  valid January 2020 only
 //   future.pem                   valid from 2090
 //   expiring.pem                 valid for 10 more days
+//   expiring-tomorrow.pem        valid for less than one more day
 class Tls_Fixture {
 public:
     static constexpr const char* Key_Password = "gateway key secret";

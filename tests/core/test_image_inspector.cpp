@@ -263,6 +263,11 @@ TEST(Image_Inspector, Damaged_Banks_Are_Reported) {
         const bool found = std::any_of(inspection.problems.begin(), inspection.problems.end(),
                                        [&](const std::string& p) { return p.starts_with(damage.problem); });
         EXPECT_TRUE(found) << damage.name << ": " << ::testing::PrintToString(inspection.problems);
+        const std::string count =
+            inspection.problems.size() == 1
+                ? "\n1 inconsistency:\n"
+                : "\n" + std::to_string(inspection.problems.size()) + " inconsistencies:\n";
+        EXPECT_NE(Inspection_Text(inspection).find(count), std::string::npos) << damage.name;
     }
 }
 

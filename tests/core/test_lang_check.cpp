@@ -50,7 +50,7 @@ TEST(Lang_Check, Each_Bad_Line_Reports_What_The_Loader_Makes_Of_It) {
         {"STR9 = ¶Keine Konfiguration ¶ geöffnet", Lang_Level::Warning, "\"geöffnet\" after the closing ¶"},
         {"str12 = Info", Lang_Level::Warning, "only \"STR\" in capitals"},
         {"STR6 = Schritt 6", Lang_Level::Note, "not one this program shows"},
-        {"STR1700 = x", Lang_Level::Note, "not one this program shows"},
+        {"STR1720 = x", Lang_Level::Note, "not one this program shows"},
     };
     for (const auto& test_case : cases) {
         SCOPED_TRACE(test_case.line);

@@ -35,7 +35,7 @@ TEST(Language_Pages, Paging) {
         Lang_Page expected;
     } cases[] = {
         // count, page: pages, prev, next, first entry, slots shown
-        {0, 1, {0, false, true, 0, 0}},   {6, 1, {1, false, false, 0, 6}}, {7, 1, {2, false, true, 0, 6}},
+        {0, 1, {1, false, false, 0, 0}},  {6, 1, {1, false, false, 0, 6}}, {7, 1, {2, false, true, 0, 6}},
         {7, 2, {2, true, false, 6, 1}},   {13, 1, {3, false, true, 0, 6}}, {13, 2, {3, true, true, 6, 6}},
         {13, 3, {3, true, false, 12, 1}}, {13, 4, {3, true, true, 18, 0}},
     };

@@ -171,8 +171,18 @@ TEST_F(Table_Csv_Cli_Test, Bad_Rows_Or_Files_Change_Nothing) {
             "Line 5: Topic must not be empty\n");
     EXPECT_EQ(test::Read_Text(dir / "MQTT_Set_Topic.xml"), project_file);
 
+    // One row is "1 row".
+    const test::Temp_Dir one;
+    test::Write_Text(one / "one.csv", "Topic,Retained,QoS,DataType,Dimension,Position,Mnemonic\n"
+                                      "b,N,0,Int,2,0,m\n");
+    run = Run_Cli({"import", one.str(), "subscribe", (one / "one.csv").string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find(": 1 row of subscribe imported from "), std::string::npos) << run.out;
+
+    // A file that cannot be read is a problem found (1), named with its reason.
     run = Run_Cli({"import", dir.str(), "opcua", (dir / "none.csv").string()});
     EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find((dir / "none.csv").string()), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Error!!! The file cannot be loaded: "), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "OPC_UA_Server.xml"));
 

@@ -144,9 +144,19 @@ TEST_F(Table_Edit_Test, Paste_Into_The_Variable_List_Follows_Type_And_Locked_Len
     ASSERT_TRUE(Paste_Block(opc, Block(4, 2, 4, 2), {{"Float"}}, opc_rules, state).Done());
     EXPECT_EQ(opc.Text(4, OPC_UA_Col::Read_Write), "Read/Write");
     const Edit_Result locked = Paste_Block(opc, Block(3, 2, 3, 2), {{"Double", "8", "7"}}, opc_rules, state);
-    EXPECT_EQ(locked.refusal, "Nothing was changed: 1 cells cannot take their values.\n"
+    EXPECT_EQ(locked.refusal, "Nothing was changed: 1 cell cannot take its value.\n"
                               "Row 3, Length, \"7\": the cell is read-only");
     EXPECT_EQ(opc.Text(3, OPC_UA_Col::Type), "");
+}
+
+TEST_F(Table_Edit_Test, A_Refusal_Lists_Its_First_Cells_And_Counts_The_Rest) {
+    for (const int bad : {201, 202}) {
+        const Cell_Block block(static_cast<std::size_t>(bad), Row{"9"}); // QoS 9
+        const Edit_Result result = Paste_Block(pub, Block(1, 3, 1, 3), block, mqtt_rules, state);
+        const std::string more = bad == 201 ? "\n... and 1 more cell." : "\n... and 2 more cells.";
+        ASSERT_GE(result.refusal.size(), more.size());
+        EXPECT_EQ(result.refusal.substr(result.refusal.size() - more.size()), more) << bad;
+    }
 }
 
 TEST_F(Table_Edit_Test, A_Single_Value_Fills_The_Selection) {

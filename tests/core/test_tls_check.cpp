@@ -212,6 +212,11 @@ TEST_F(Tls_Check_Test, Warnings_Leave_The_Material_Usable) {
               "is used.");
     EXPECT_NE(Sentence(check.report, ct::Expires_Soon).find("Client Certificate expires in 10 days, on "),
               std::string::npos);
+    values.client_certificate = tls.Pem("expiring-tomorrow.pem");
+    EXPECT_NE(
+        Sentence(Check(values).report, ct::Expires_Soon).find("Client Certificate expires in 1 day, on "),
+        std::string::npos)
+        << Sentence(Check(values).report, ct::Expires_Soon);
     EXPECT_EQ(Sentence(check.report, ct::Several_Keys),
               "Client Key holds 2 keys; only the first (line 1) is used.");
     // Only the first block of each box goes on.

@@ -138,6 +138,17 @@ TEST(Twin_Cli, Twin_Model_And_The_Twin_Without_Banks) {
     EXPECT_NE(twin.err.find("compile the configuration"), std::string::npos) << twin.err;
     EXPECT_EQ(test::Run_Cli({"twin", fresh.Path()}).exit_code, 2);
     EXPECT_EQ(test::Run_Cli({"twin-model"}).exit_code, 2);
+
+    // A folder that is not there is a usage error, as for every other command; banks that are
+    // missing are a problem found.
+    const std::string nowhere = (fresh.dir / "nowhere").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"twin-model", nowhere}, {"twin", nowhere, "--configured-broker"}}) {
+        const test::Run_Result run = test::Run_Cli(args);
+        EXPECT_EQ(run.exit_code, 2) << args[0];
+        EXPECT_NE(run.err.find("'" + nowhere + "' is not a folder"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(test::Run_Cli({"twin-model", fresh.Path()}).exit_code, 1);
 }
 
 TEST(Twin_Options, Command_Line) {

@@ -1,8 +1,10 @@
 // The configurator's own start: where it keeps its folder, and what it says when it cannot.
 
 #include "gui_test_support.h"
+#include "lang/text_table.h"
 #include "widgets/qt_ports.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,6 +113,45 @@ private slots:
         cfr::gui::Qt_Message_Box messages;
         messages.Error("Error! Project not Valid");
         QCOMPARE(*title, QStringLiteral("CFR117"));
+    }
+
+    // The buttons speak the language the user chose, like the message above them; before the texts
+    // are there (a start that fails early) Qt's own captions stand.
+    void Message_Box_Buttons_Speak_The_Chosen_Language() {
+        cfr::Shared_State state;
+        cfr::Fill_Default_Texts(state);
+        cfr::Load_Language_File(std::filesystem::path(CFR117_LANGUAGE_DIR) / "Deutsch.lng", state);
+        cfr::gui::Qt_Message_Box messages;
+        messages.Use_Texts(&state);
+        const auto answer = [](QMessageBox::StandardButton which, std::shared_ptr<QStringList> captions) {
+            cfr::test::When_Modal([which, captions](QWidget* widget) {
+                auto* box = static_cast<QMessageBox*>(widget);
+                for (const QAbstractButton* button : box->buttons()) *captions << button->text();
+                captions->sort();
+                box->button(which)->click();
+            });
+        };
+        const struct {
+            QMessageBox::StandardButton click;
+            bool result;
+        } answers[] = {{QMessageBox::Yes, true}, {QMessageBox::No, false}};
+        for (const auto& [click, result] : answers) {
+            auto captions = std::make_shared<QStringList>();
+            answer(click, captions);
+            QCOMPARE(messages.Question("Wirklich?"), result);
+            QCOMPARE(*captions, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+        }
+        auto captions = std::make_shared<QStringList>();
+        answer(QMessageBox::Ok, captions);
+        messages.Error("Fehler");
+        QCOMPARE(*captions, QStringList{QStringLiteral("OK")});
+
+        cfr::gui::Qt_Message_Box early;
+        captions = std::make_shared<QStringList>();
+        answer(QMessageBox::No, captions);
+        QVERIFY(!early.Question("Really?"));
+        QCOMPARE(captions->size(), 2);
+        QVERIFY(!captions->contains(QStringLiteral("Ja")));
     }
 };
 

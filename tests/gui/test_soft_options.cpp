@@ -68,15 +68,16 @@ private slots:
         gui::TFSoftOptions* options = configurator->context.dialogs.FSoftOptions;
         options->show();
         QCOMPARE(options->PC_Options->currentWidget(), options->TS_Language);
-        QCOMPARE(options->L_Page_Lang->text(), QStringLiteral("Page 1 / 0"));
+        // An empty list is one empty page, with nothing to turn to.
+        QCOMPARE(options->L_Page_Lang->text(), QStringLiteral("Page 1 / 1"));
         QCOMPARE(options->L_Sel_Lang->text(), QStringLiteral("Selected Language : English"));
         QCOMPARE(Slot_Labels(*options), QStringList(6, QString()));
         for (const QLabel* picture : options->I_L) QVERIFY(picture->isHidden());
         QVERIFY(options->Btn_Prev->isHidden());
-        QVERIFY(!options->Btn_Next->isHidden());
+        QVERIFY(options->Btn_Next->isHidden());
         options->Btn_Next->click();
         QCOMPARE(options->Show_Page, 1);
-        QCOMPARE(options->L_Page_Lang->text(), QStringLiteral("Page 1 / 0"));
+        QCOMPARE(options->L_Page_Lang->text(), QStringLiteral("Page 1 / 1"));
         options->hide();
     }
 

@@ -238,7 +238,7 @@ private slots:
         app->messages.answers = {true};
         Import(topics->Btn_Import, Sub_Csv);
         QCOMPARE(app->messages.shown.back().text,
-                 std::string("Replace the Topics of the shown table with the 1 rows of the file?"));
+                 std::string("Replace the Topics of the shown table with the 1 row of the file?"));
         QCOMPARE(Text(topics->ACG_Sub, 1, cfr::MQTT_Topic_Col), QStringLiteral("cmd/start"));
         QCOMPARE(Text(topics->ACG_Sub, 1, 11), QStringLiteral("{\"v\": $VALUE$}"));
         QCOMPARE(Text(topics->ACG_Pub, 1, cfr::MQTT_Topic_Col), QStringLiteral("keep/me"));

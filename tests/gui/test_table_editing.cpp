@@ -366,6 +366,10 @@ private slots:
             Key(grid, Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(Text(1, c.text_col), QStringLiteral("row1/temp"));
             QCOMPARE(Text(3, c.text_col), QStringLiteral("row3/temp"));
+            // One cell is "1 cell".
+            bar->E_Find->setText(QStringLiteral("row2/temp"));
+            QTest::mouseClick(bar->Btn_Replace_All, Qt::LeftButton);
+            QCOMPARE(bar->L_Count->text(), QStringLiteral("1 cell replaced"));
             Close();
         }
     }

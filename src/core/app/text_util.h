@@ -40,4 +40,8 @@ std::string Fill_Text(std::string_view pattern, std::initializer_list<std::strin
 
 bool Starts_With(std::string_view text, std::string_view prefix);
 
+// "1 row", "3 rows": a count in the command line's own English reports. (Messages from the text
+// table pick their singular with Count_Text, lang/count_texts.h.)
+std::string English_Count(long long count, std::string_view noun);
+
 } // namespace cfr

@@ -14,6 +14,11 @@ void Check_Report::Add(Step_Status status, int text, std::initializer_list<std::
     steps.push_back({status, text, Text(text, values)});
 }
 
+void Check_Report::Add_As(Step_Status status, int text, int sentence_text,
+                          std::initializer_list<std::string_view> values) {
+    steps.push_back({status, text, Text(sentence_text, values)});
+}
+
 void Check_Report::Add_Hint(int text, std::initializer_list<std::string_view> values) {
     if (steps.empty()) return;
     steps.back().sentence += ' ';

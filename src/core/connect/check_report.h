@@ -25,6 +25,10 @@ public:
     explicit Check_Report(const Shared_State& texts_) : texts(&texts_) {}
 
     void Add(Step_Status status, int text, std::initializer_list<std::string_view> values = {});
+    // As Add, with the sentence of `sentence_text` (such as the singular of a count): the step is
+    // still the finding `text`.
+    void Add_As(Step_Status status, int text, int sentence_text,
+                std::initializer_list<std::string_view> values);
     // Appends a further sentence to the last step.
     void Add_Hint(int text, std::initializer_list<std::string_view> values = {});
     // A text of the table filled in, for values that are themselves texts.

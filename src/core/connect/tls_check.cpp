@@ -4,6 +4,7 @@
 #include "connect/connect_texts.h"
 #include "connect/openssl_util.h"
 #include "connect/pem_text.h"
+#include "lang/count_texts.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -110,7 +111,8 @@ Certificate_Box Check_Certificate_Box(Check_Report& report, const std::string& t
         report.Add(Problem, ct::Expired, {box, not_after});
     } else if (until - now < Expiry_Warning_Days * Seconds_Per_Day) {
         const std::int64_t days = (until - now + Seconds_Per_Day - 1) / Seconds_Per_Day;
-        report.Add(Warning, ct::Expires_Soon, {box, std::to_string(days), not_after});
+        report.Add_As(Warning, ct::Expires_Soon, Count_Text_Index(ct::Expires_Soon, days),
+                      {box, std::to_string(days), not_after});
     }
     return {std::move(certificate), first.text};
 }

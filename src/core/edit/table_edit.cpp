@@ -3,6 +3,7 @@
 #include "app/text_util.h"
 #include "edit/edit_texts.h"
 #include "image/row_values.h"
+#include "lang/count_texts.h"
 #include "tables/opc_ua_list.h"
 
 #include <algorithm>
@@ -199,11 +200,11 @@ Edit_Result Set_Cells(Rule_Table& table, std::vector<Cell_Value> values, const E
     }
     Edit_Result result;
     if (refused > 0) {
-        result.refusal = Format_Text(state.Text(edit_text::Refused_Cells), {static_cast<long long>(refused)});
+        result.refusal = Count_Text(state, edit_text::Refused_Cells, static_cast<long long>(refused));
         for (const std::string& line : lines) result.refusal += "\n" + line;
         if (refused > lines.size())
-            result.refusal += "\n" + Format_Text(state.Text(edit_text::More_Cells),
-                                                 {static_cast<long long>(refused - lines.size())});
+            result.refusal += "\n" + Count_Text(state, edit_text::More_Cells,
+                                                static_cast<long long>(refused - lines.size()));
         return result;
     }
     table = std::move(scratch);

@@ -2,6 +2,7 @@
 
 #include "app/file_util.h"
 #include "app/report_text.h"
+#include "app/text_util.h"
 #include "image/USaveBincc.h"
 #include "image/bank_layout.h"
 #include "image/image_reading.h"
@@ -158,7 +159,7 @@ public:
                 Add_Number(offset, name, length);
                 if (last_text_bytes && *last_text_bytes != length)
                     Problem(name + " is " + std::to_string(length) + " but its text has " +
-                            std::to_string(*last_text_bytes) + " bytes");
+                            English_Count(*last_text_bytes, "byte"));
                 break;
             }
             case Field_Kind::Text_Pointer: {
@@ -192,9 +193,9 @@ public:
         if (pointer != again) Problem(name + " holds two different pointers");
         last_text_bytes.reset();
         field.text = Follow(name, pointer);
-        field.shown = Hex(pointer, 8) + " (" + std::to_string(length) + " bytes) -> " + Quote(field.text);
+        field.shown = Hex(pointer, 8) + " (" + English_Count(length, "byte") + ") -> " + Quote(field.text);
         if (last_text_bytes && *last_text_bytes != length)
-            Problem(name + " declares " + std::to_string(length) + " bytes but its text has " +
+            Problem(name + " declares " + English_Count(length, "byte") + " but its text has " +
                     std::to_string(*last_text_bytes));
     }
 
@@ -486,7 +487,11 @@ std::string Inspection_Text(const Inspection& inspection) {
     if (inspection.problems.empty()) {
         out += "\nNo inconsistency found.\n";
     } else {
-        out += "\n" + std::to_string(inspection.problems.size()) + " inconsistencies:\n";
+        out += "\n" +
+               (inspection.problems.size() == 1
+                    ? std::string("1 inconsistency")
+                    : std::to_string(inspection.problems.size()) + " inconsistencies") +
+               ":\n";
         for (const std::string& problem : inspection.problems) out += "  " + problem + "\n";
     }
     return out;

@@ -25,6 +25,8 @@ std::span<const Default_Text> Default_Texts_Edit();
 std::span<const Default_Text> Default_Texts_Twin();
 // 1650-1999: texts added later to the windows above.
 std::span<const Default_Text> Default_Texts_Added();
+// 1700-1719: the message boxes' buttons and the singular forms of count messages.
+std::span<const Default_Text> Default_Texts_Messages();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 

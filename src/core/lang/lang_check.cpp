@@ -140,13 +140,17 @@ public:
         }
         if (!result.untranslated.empty())
             Add(Lang_Level::Note, 0, -1,
-                std::to_string(result.untranslated.size()) +
-                    " texts the program shows are not in the file and stay in English: " +
-                    Index_List(result.untranslated));
+                result.untranslated.size() == 1
+                    ? "1 text the program shows is not in the file and stays in English: " +
+                          Index_List(result.untranslated)
+                    : std::to_string(result.untranslated.size()) +
+                          " texts the program shows are not in the file and stay in English: " +
+                          Index_List(result.untranslated));
         if (!same.empty())
             Add(Lang_Level::Note, 0, -1,
-                std::to_string(same.size()) +
-                    " texts read the same as in English (right for names such as QoS; check the others): " +
+                (same.size() == 1 ? std::string("1 text reads")
+                                  : std::to_string(same.size()) + " texts read") +
+                    " the same as in English (right for names such as QoS; check the others): " +
                     Index_List(same));
     }
 
@@ -312,8 +316,8 @@ std::string Lang_Check_Text(const Lang_Check& check, const std::string& file) {
                                                       : ": note: ";
         out += Escaped(finding.message) + "\n";
     }
-    out += file + ": " + std::to_string(check.errors) + " errors, " + std::to_string(check.warnings) +
-           " warnings, " + std::to_string(check.notes) + " notes\n";
+    out += file + ": " + English_Count(check.errors, "error") + ", " +
+           English_Count(check.warnings, "warning") + ", " + English_Count(check.notes, "note") + "\n";
     return out;
 }
 

@@ -64,7 +64,8 @@ void Add_Languages(const std::string& language_dir, std::vector<std::string>& na
 
 Lang_Page Update_Lang_Page(int count, int Num_Page) {
     Lang_Page page;
-    page.pages = (count + Languages_Per_Page - 1) / Languages_Per_Page;
+    // An empty list is still one page: the label never says "Page 1 / 0" and Next stays hidden.
+    page.pages = std::max(1, (count + Languages_Per_Page - 1) / Languages_Per_Page);
     page.prev_visible = Num_Page != 1;
     page.next_visible = Num_Page != page.pages;
     page.first_entry = Languages_Per_Page * (Num_Page - 1);

@@ -20,7 +20,7 @@ std::vector<std::string> Create_Lang_List(const std::vector<std::string>& langua
 
 // What one page of the language list shows.
 struct Lang_Page {
-    int pages = 0;             // (count + 5) / 6
+    int pages = 1;             // (count + 5) / 6, at least 1
     bool prev_visible = false; // every page but the first
     bool next_visible = false; // every page but the last
     int first_entry = 0;       // list entry shown in slot 1

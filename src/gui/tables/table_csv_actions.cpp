@@ -2,6 +2,7 @@
 
 #include "app/file_util.h"
 #include "app/text_util.h"
+#include "lang/count_texts.h"
 #include "tables/import_problems_dialog.h"
 #include "widgets/file_chooser.h"
 
@@ -47,7 +48,7 @@ bool Import_Table_Rows(Gui_Context& context, QWidget* parent, Rule_Table& table,
         box.exec();
         return false;
     }
-    if (!context.messages.Question(Format_Text(state.Text(action.question), {imported.rows}))) return false;
+    if (!context.messages.Question(Count_Text(state, action.question, imported.rows))) return false;
     Replace_Table_Rows(table, imported.table);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/text_util.h"
 #include "edit/edit_texts.h"
 #include "edit/table_edit.h"
+#include "lang/count_texts.h"
 #include "widgets/rule_grid.h"
 #include "widgets/style.h"
 
@@ -170,7 +171,7 @@ void Grid_Find_Bar::Replace_All() {
     }
     grid->Refresh();
     Show_Count();
-    L_Count->setText(Q(Format_Text(texts->Text(edit_text::Replaced), {result.cells})));
+    L_Count->setText(Q(Count_Text(*texts, edit_text::Replaced, result.cells)));
 }
 
 bool Grid_Find_Bar::eventFilter(QObject* object, QEvent* event) {

@@ -1,0 +1,36 @@
+#include "lang/count_texts.h"
+
+#include "app/text_util.h"
+
+namespace cfr {
+namespace {
+
+// Counting text, its singular twin. A count message that can say one gets a row here, and its
+// twin goes into every language file.
+constexpr Count_Text_Pair Singulars[] = {
+    {958, 1705},  // "%1 expires in %2 days, on %3."
+    {1438, 1703}, // "Replace the rows of the list with the %d rows of the file?"
+    {1512, 1700}, // "Nothing was changed: %d cells cannot take their values."
+    {1537, 1702}, // "%d cells replaced"
+    {1540, 1701}, // "... and %d more cells."
+    {2879, 1704}, // "Replace the Topics of the shown table with the %d rows of the file?"
+};
+
+} // namespace
+
+std::span<const Count_Text_Pair> Count_Text_Pairs() {
+    return Singulars;
+}
+
+int Count_Text_Index(int index, long long count) {
+    if (count != 1) return index;
+    for (const auto& entry : Singulars)
+        if (entry.plural == index) return entry.singular;
+    return index;
+}
+
+std::string Count_Text(const Shared_State& state, int index, long long count) {
+    return Format_Text(state.Text(Count_Text_Index(index, count)), {count});
+}
+
+} // namespace cfr

@@ -1,0 +1,111 @@
+// Count messages say "1 cell", "1 row", "1 day" for one, in every shipped language.
+
+#include "app/text_util.h"
+#include "lang/count_texts.h"
+#include "lang/default_texts.h"
+#include "lang/lang_check.h"
+#include "lang/text_groups.h"
+#include "lang/text_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+namespace cfr {
+namespace {
+
+// The placeholders of a text, sorted: a singular takes the same values as its plural.
+std::vector<std::string> Placeholders(const std::string& text) {
+    static const std::regex mark("%[d1-9]");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
+        found.push_back(it->str());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(Count_Texts, One_Takes_The_Singular_Every_Other_Count_The_Plural) {
+    Shared_State state;
+    Fill_Default_Texts(state);
+    const struct {
+        int index;
+        long long count;
+        const char* expected;
+    } cases[] = {
+        {1512, 1, "Nothing was changed: 1 cell cannot take its value."},
+        {1512, 2, "Nothing was changed: 2 cells cannot take their values."},
+        {1512, 0, "Nothing was changed: 0 cells cannot take their values."},
+        {1540, 1, "... and 1 more cell."},
+        {1540, 11, "... and 11 more cells."},
+        {1537, 1, "1 cell replaced"},
+        {1537, 21, "21 cells replaced"},
+        {1438, 1, "Replace the rows of the list with the 1 row of the file?"},
+        {1438, 250, "Replace the rows of the list with the 250 rows of the file?"},
+        {2879, 1, "Replace the Topics of the shown table with the 1 row of the file?"},
+        {2879, -1, "Replace the Topics of the shown table with the -1 rows of the file?"},
+        // A text without a singular twin stays itself.
+        {1428, 1, "Are you sure to delete the Row number 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Count_Text(state, c.index, c.count), c.expected) << c.index;
+    EXPECT_EQ(Count_Text_Index(958, 1), 1705);
+    EXPECT_EQ(Count_Text_Index(958, 2), 958);
+}
+
+TEST(Count_Texts, Each_Singular_Is_A_Text_Of_Its_Own_With_The_Plurals_Placeholders) {
+    for (const Count_Text_Pair& pair : Count_Text_Pairs()) {
+        const char* plural = Default_Text_Of(pair.plural);
+        const char* singular = Default_Text_Of(pair.singular);
+        ASSERT_TRUE(plural && singular) << pair.plural;
+        EXPECT_NE(std::string(plural), singular);
+        EXPECT_EQ(Placeholders(plural), Placeholders(singular)) << singular;
+    }
+}
+
+// A shipped translation of a count message also translates its singular, so one never reads
+// English in the middle of another language.
+TEST(Count_Texts, Every_Shipped_Language_Translates_Both_Forms) {
+    Shared_State english;
+    Fill_Default_Texts(english);
+    int languages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CFR117_LANG_SOURCE_DIR)) {
+        if (entry.path().extension() != ".lng") continue;
+        ++languages;
+        Shared_State state;
+        Fill_Default_Texts(state);
+        Load_Language_File(entry.path(), state);
+        const std::string name = entry.path().filename().string();
+        for (const Count_Text_Pair& pair : Count_Text_Pairs()) {
+            if (state.Text(pair.plural) == english.Text(pair.plural)) continue;
+            EXPECT_NE(state.Text(pair.singular), english.Text(pair.singular)) << name << " " << pair.singular;
+            EXPECT_EQ(Placeholders(state.Text(pair.singular)), Placeholders(state.Text(pair.plural)))
+                << name << " " << pair.singular;
+        }
+        // "No" is also Italian.
+        EXPECT_NE(state.Text(Message_Button_Yes), english.Text(Message_Button_Yes)) << name;
+    }
+    EXPECT_EQ(languages, 3);
+}
+
+TEST(Count_Texts, The_Command_Lines_English_Counts) {
+    EXPECT_EQ(English_Count(1, "row"), "1 row");
+    EXPECT_EQ(English_Count(0, "error"), "0 errors");
+    EXPECT_EQ(English_Count(2, "note"), "2 notes");
+    const Lang_Check one_error = Check_Language("STR15 = %d\n");
+    EXPECT_NE(Lang_Check_Text(one_error, "x.lng").find("x.lng: 1 error, "), std::string::npos)
+        << Lang_Check_Text(one_error, "x.lng");
+
+    // The whole template but text 15: one text stays in English.
+    std::string all_but_one = Language_Template();
+    const std::size_t line = all_but_one.find("\nSTR15 = ");
+    ASSERT_NE(line, std::string::npos);
+    all_but_one.erase(line + 1, all_but_one.find('\n', line + 1) - line);
+    EXPECT_NE(Lang_Check_Text(Check_Language(all_but_one), "y.lng")
+                  .find("1 text the program shows is not in the file and stays in English: 15"),
+              std::string::npos)
+        << Lang_Check_Text(Check_Language(all_but_one), "y.lng");
+}
+
+} // namespace
+} // namespace cfr
