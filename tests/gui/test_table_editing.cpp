@@ -494,6 +494,7 @@ private slots:
             Click("Btn_DelRow");
             QVERIFY2(Asked("Are you sure to delete the Row number 3"), c.name);
             QCOMPARE(Text(3, c.text_col), QStringLiteral("row4/temp"));
+            QVERIFY2(grid->hasFocus(), c.name); // the button hands the keys back to the table
             Key(grid, Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(Text(3, c.text_col), QStringLiteral("row3/temp"));
 
