@@ -55,7 +55,7 @@ void BM_Paste_Full_Publish_Block(benchmark::State& state) {
     cfr::Rule_Table table = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
     cfr::Edit_History history;
     history.Reset(table);
-    const cfr::Edit_Rules rules = cfr::MQTT_Edit_Rules();
+    const cfr::Edit_Rules rules = cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish);
     int round = 0;
     for (auto _ : state) {
         const cfr::Clip_Read read =
@@ -71,7 +71,8 @@ void BM_Undo_And_Redo_Full_Paste(benchmark::State& state) {
     cfr::Rule_Table table = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
     cfr::Edit_History history;
     history.Reset(table);
-    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1), cfr::MQTT_Edit_Rules(), Texts());
+    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1),
+                           cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
     history.Record(table);
     for (auto _ : state) {
         benchmark::DoNotOptimize(history.Undo(table));
@@ -83,7 +84,8 @@ BENCHMARK(BM_Undo_And_Redo_Full_Paste)->Unit(benchmark::kMillisecond);
 
 void BM_Copy_Whole_Publish_Table(benchmark::State& state) {
     cfr::Rule_Table table = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
-    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1), cfr::MQTT_Edit_Rules(), Texts());
+    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1),
+                           cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
     const cfr::Selection all{{{1, 1, cfr::MQTT_Max_Rules, table.Col_Count() - 1}}, {1, 1}};
     for (auto _ : state) {
         const std::optional<cfr::Cell_Block> block = cfr::Copy_Block(table, all);
@@ -97,10 +99,12 @@ BENCHMARK(BM_Copy_Whole_Publish_Table)->Unit(benchmark::kMillisecond);
 void BM_Find_Next_No_Match_Two_Tables(benchmark::State& state) {
     cfr::Rule_Table pub = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
     cfr::Rule_Table sub = cfr::Make_MQTT_Table(cfr::MQTT_List::Subscribe);
-    (void)cfr::Paste_Block(pub, At_First_Cell(), Publish_Block(1), cfr::MQTT_Edit_Rules(), Texts());
+    (void)cfr::Paste_Block(pub, At_First_Cell(), Publish_Block(1),
+                           cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
     cfr::Cell_Block sub_block = Publish_Block(1);
     for (auto& row : sub_block) row = {row[0], row[2], row[3], row[4], row[5], row[6], row[10]};
-    (void)cfr::Paste_Block(sub, At_First_Cell(), sub_block, cfr::MQTT_Edit_Rules(), Texts());
+    (void)cfr::Paste_Block(sub, At_First_Cell(), sub_block, cfr::MQTT_Edit_Rules(cfr::MQTT_List::Subscribe),
+                           Texts());
     for (auto _ : state) {
         benchmark::DoNotOptimize(cfr::Find_Match(pub, {1, 1}, "no such text", true));
         benchmark::DoNotOptimize(cfr::Find_Match(sub, {1, 1}, "no such text", true));
@@ -111,12 +115,14 @@ BENCHMARK(BM_Find_Next_No_Match_Two_Tables)->Unit(benchmark::kMicrosecond);
 
 void BM_Replace_All_1024_Topics(benchmark::State& state) {
     cfr::Rule_Table table = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
-    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1), cfr::MQTT_Edit_Rules(), Texts());
+    (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(1),
+                           cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
     const char* words[2] = {"north", "south"};
     int round = 0;
     for (auto _ : state) {
-        const cfr::Edit_Result result = cfr::Replace_All(table, words[round % 2], words[(round + 1) % 2],
-                                                         cfr::MQTT_Edit_Rules(), Texts());
+        const cfr::Edit_Result result =
+            cfr::Replace_All(table, words[round % 2], words[(round + 1) % 2],
+                             cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
         ++round;
         if (result.cells != cfr::MQTT_Max_Rules) state.SkipWithError("not every topic replaced");
     }
@@ -130,8 +136,8 @@ void BM_History_Memory_50_Full_Pastes(benchmark::State& state) {
         cfr::Edit_History history;
         history.Reset(table);
         for (int round = 0; round < 50; ++round) {
-            (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(round), cfr::MQTT_Edit_Rules(),
-                                   Texts());
+            (void)cfr::Paste_Block(table, At_First_Cell(), Publish_Block(round),
+                                   cfr::MQTT_Edit_Rules(cfr::MQTT_List::Publish), Texts());
             history.Record(table);
         }
         state.counters["history_MB"] = static_cast<double>(history.Bytes()) / (1024.0 * 1024.0);

@@ -191,7 +191,7 @@ struct Editing_Grid {
         Fill_Default_Texts(texts);
         grid->resize(1100, 228);
         grid->Set_Table(Make_MQTT_Table(MQTT_List::Publish));
-        grid->Set_Editing(MQTT_Edit_Rules(), texts, messages);
+        grid->Set_Editing(MQTT_Edit_Rules(MQTT_List::Publish), texts, messages);
         grid->show();
         QApplication::processEvents();
     }

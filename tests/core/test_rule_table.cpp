@@ -399,5 +399,24 @@ TEST_F(Rule_Table_Test, Auto_Size_Only_On_The_Header_Row_With_The_Option) {
     EXPECT_FALSE(Auto_Size_Column_DblClick(table, 0, 6, true));
 }
 
+// A text typed into a closed drop-down names the item equal to it, else the first that begins with it.
+TEST(Rule_Table, Item_Named_By_The_Whole_Typed_Text) {
+    const std::vector<std::string> types = {"Boolean", "Signed Byte", "Byte",      "Int16",  "UInt16",
+                                            "Int32",   "UInt32",      "Int64",     "UInt64", "Float",
+                                            "Double",  "String",      "ByteString"};
+    struct Case {
+        const char* typed;
+        int item;
+    };
+    const Case cases[] = {
+        {"I", 3},   {"Int", 3},     {"Int3", 5}, {"Int32", 5},  {"int32", 5}, {"INT64", 7},
+        {"u", 4},   {"UInt3", 6},   {"Byte", 2}, {"ByteS", 12}, {"s", 1},     {"Signed Byte", 1},
+        {"st", 11}, {"Int32x", -1}, {"", -1},    {"Q", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Item_Named(types, c.typed), c.item) << c.typed;
+    EXPECT_EQ(Item_Named({"0", "1", "2"}, "2"), 2);
+    EXPECT_EQ(Item_Named({"Read Only", "Read/Write"}, "read/"), 1);
+}
+
 } // namespace
 } // namespace cfr

@@ -1,7 +1,9 @@
+#include "edit/edit_history.h"
 #include "edit/edit_texts.h"
 #include "edit/table_edit.h"
 #include "lang/text_table.h"
 #include "tables/opc_ua_list.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 
 namespace cfr {
 namespace {
+
+using test::Fake_Message_Box;
+using test::Shown_Message;
 
 using Row = std::vector<std::string>;
 
@@ -40,7 +45,8 @@ protected:
     Shared_State state;
     Rule_Table opc, pub, sub;
     const Edit_Rules opc_rules = OPC_UA_Edit_Rules();
-    const Edit_Rules mqtt_rules = MQTT_Edit_Rules();
+    const Edit_Rules mqtt_rules = MQTT_Edit_Rules(MQTT_List::Publish);
+    const Edit_Rules sub_rules = MQTT_Edit_Rules(MQTT_List::Subscribe);
 };
 
 TEST_F(Table_Edit_Test, Copy_Takes_Shown_Columns_And_Check_Boxes_As_Y_N) {
@@ -145,7 +151,7 @@ TEST_F(Table_Edit_Test, Paste_Into_The_Variable_List_Follows_Type_And_Locked_Len
     EXPECT_EQ(opc.Text(4, OPC_UA_Col::Read_Write), "Read/Write");
     const Edit_Result locked = Paste_Block(opc, Block(3, 2, 3, 2), {{"Double", "8", "7"}}, opc_rules, state);
     EXPECT_EQ(locked.refusal, "Nothing was changed: 1 cell cannot take its value.\n"
-                              "Row 3, Length, \"7\": the cell is read-only");
+                              "Row 3, Length, \"7\": the type Double fixes the length at 8");
     EXPECT_EQ(opc.Text(3, OPC_UA_Col::Type), "");
 }
 
@@ -172,23 +178,84 @@ TEST_F(Table_Edit_Test, A_Publish_Block_Pastes_Into_The_Subscribe_Table_Where_Co
     // QoS to Position line up in both tables.
     const std::optional<Cell_Block> block = Copy_Block(pub, Block(1, 3, 2, 6));
     ASSERT_TRUE(block);
-    ASSERT_TRUE(Paste_Block(sub, Block(1, 3, 1, 3), *block, mqtt_rules, state).Done());
+    ASSERT_TRUE(Paste_Block(sub, Block(1, 3, 1, 3), *block, sub_rules, state).Done());
     EXPECT_EQ(Shown(sub, 1), (Row{"", "1", "Float", "8", "16", "", ""}));
     EXPECT_EQ(Shown(sub, 2), (Row{"", "2", "Int", "2", "24", "", ""}));
     // From Topic on, Retained lands in QoS: the check says so.
     const Edit_Result shifted =
-        Paste_Block(sub, Block(1, 1, 1, 1), *Copy_Block(pub, Block(1, 1, 1, 3)), mqtt_rules, state);
+        Paste_Block(sub, Block(1, 1, 1, 1), *Copy_Block(pub, Block(1, 1, 1, 3)), sub_rules, state);
     EXPECT_NE(shifted.refusal.find("Row 1, QoS, \"Y\": must be one of: 0, 1, 2"), std::string::npos);
 }
 
-TEST_F(Table_Edit_Test, Clear_Unticks_Check_Boxes_And_Keeps_Locked_Cells) {
-    ASSERT_TRUE(
-        Paste_Block(opc, Block(1, 1, 1, 1), {{"Y", "Int16", "10", "2", "T"}}, opc_rules, state).Done());
-    ASSERT_TRUE(Clear_Cells(opc, Block(1, 1, 1, 7), opc_rules, state).Done());
-    EXPECT_EQ(Shown(opc, 1), (Row{"N", "", "", "2", "", "", ""}));
-    Set_Shown(pub, 1, {"t", "Y", "1"});
-    ASSERT_TRUE(Clear_Cells(pub, Block(1, 1, 1, 3), mqtt_rules, state).Done());
-    EXPECT_EQ(Shown(pub, 1), (Row{"", "N", "", "", "", "", "", "N", "N", "", ""}));
+// Delete of cells that are not a whole row: check boxes unticked, locked cells kept; a type that
+// goes takes the length it had fixed with it; a check cell that held nothing stays empty.
+TEST_F(Table_Edit_Test, Delete_Of_Some_Cells_Empties_Them_And_The_Length_Their_Type_Fixed) {
+    ASSERT_TRUE(Paste_Block(opc, Block(1, 1, 1, 1),
+                            {{"Y", "Int16", "10", "2", "T"}, {"Y", "String", "20", "32", "S"}}, opc_rules,
+                            state)
+                    .Done());
+    ASSERT_TRUE(Clear_Cells(opc, Block(1, 1, 2, 3), opc_rules, state).Done());
+    EXPECT_EQ(Shown(opc, 1), (Row{"N", "", "", "", "T", "Read/Write", ""}));
+    EXPECT_FALSE(opc.Read_Only(1, OPC_UA_Col::Length));
+    EXPECT_EQ(Shown(opc, 2), (Row{"N", "", "", "32", "S", "Read/Write", ""})); // String fixes no length
+    ASSERT_TRUE(Paste_Block(opc, Block(3, 2, 3, 2), {{"Int64"}}, opc_rules, state).Done());
+    ASSERT_TRUE(Clear_Cells(opc, Block(3, 4, 3, 4), opc_rules, state).Done()); // locked: kept
+    EXPECT_EQ(opc.Text(3, OPC_UA_Col::Length), "8");
+
+    pub.Set_Text(1, 1, "t");
+    pub.Set_Text(1, 2, "Y");
+    pub.Set_Text(1, 3, "1");
+    const Edit_Result cleared = Clear_Cells(pub, Block(1, 1, 1, 12), mqtt_rules, state);
+    ASSERT_TRUE(cleared.Done());
+    EXPECT_EQ(cleared.cells, 3);
+    EXPECT_EQ(pub.Text(1, 2), "N");                                        // was ticked: unticked
+    for (const int col : {10, 12}) EXPECT_EQ(pub.Text(1, col), "") << col; // held nothing: still nothing
+}
+
+// Delete of every shown cell of a row leaves exactly the row Insert Row makes: the variable list's
+// Enable ticked and nothing locked, the MQTT tables' hidden columns emptied.
+TEST_F(Table_Edit_Test, Delete_Of_Whole_Rows_Leaves_The_Row_Insert_Row_Makes) {
+    ASSERT_TRUE(Paste_Block(opc, Block(2, 1, 2, 1), {{"N", "Int32", "0", "4", "Speed", "Read Only", "m"}},
+                            opc_rules, state)
+                    .Done());
+    Set_Shown(pub, 2, {"a/2", "Y", "1", "Int", "2", "0", "$VALUE$", "Y", "Y", "100", "m"});
+    pub.Set_Text(2, 7, "10.0.0.1"); // hidden columns loaded from the file
+    pub.Set_Text(2, 8, "in");
+    pub.Set_Text(2, 11, "N");
+    Set_Shown(sub, 2, {"b/2", "1", "Int", "2", "0", "$VALUE$", "m"});
+    sub.Set_Text(2, 8, "502");
+    sub.Set_Text(2, 9, "TCP");
+    struct Case {
+        const char* name;
+        Rule_Table* table;
+        const Edit_Rules* rules;
+        Selection selection; // every shown cell of row 2, in one or two blocks
+    };
+    const Case cases[] = {
+        {"variable list", &opc, &opc_rules, Block(2, 1, 2, 7)},
+        {"publish", &pub, &mqtt_rules, {{{2, 1, 2, 6}, {2, 9, 2, 17}}, {2, 1}}},
+        {"subscribe", &sub, &sub_rules, Block(2, 1, 2, 14)},
+    };
+    for (const Case& c : cases) {
+        Rule_Table inserted = *c.table;
+        if (c.rules->check_variant)
+            Insert_Row_Check(inserted, 2, true);
+        else
+            Insert_Row(inserted, 2, false);
+        const Edit_Result result = Clear_Cells(*c.table, c.selection, *c.rules, state);
+        ASSERT_TRUE(result.Done()) << c.name;
+        EXPECT_GT(result.cells, 0) << c.name;
+        for (int col = 1; col < c.table->Col_Count(); ++col)
+            EXPECT_TRUE(c.table->Cell(2, col) == inserted.Cell(2, col)) << c.name << " column " << col;
+        EXPECT_FALSE(Row_In_Use(*c.table, 2) || Row_In_Use_Check(*c.table, 2)) << c.name;
+    }
+    EXPECT_TRUE(opc.Checked(2, OPC_UA_Col::Enable));
+    EXPECT_FALSE(opc.Read_Only(2, OPC_UA_Col::Length));
+    // A row Delete emptied takes a pasted row without the overwrite question.
+    Fake_Message_Box messages;
+    Copy_Row_Check(opc, 1, state);
+    EXPECT_TRUE(Paste_Row_Check(opc, 2, true, state, messages));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(Table_Edit, Series_Continues_The_Number_At_The_End_Or_Before_The_Last_Separator) {
@@ -348,6 +415,210 @@ TEST_F(Table_Edit_Test, Whole_Rows_Only_When_Every_Shown_Column_Is_Selected) {
     EXPECT_EQ(Whole_Rows(pub, {{{2, 1, 3, 17}, {6, 1, 6, 13}}, {2, 1}}), std::vector<int>{});
     // Hidden columns need not be selected.
     EXPECT_EQ(Whole_Rows(pub, Block(4, 1, 4, 17)), std::vector<int>{4});
+}
+
+// What OK refuses in a cell is refused when a paste, fill or replace writes it, in the same
+// all-or-nothing refusal; what OK accepts (a disabled variable, a Time without OnTimer, an empty
+// cell) goes in.
+TEST_F(Table_Edit_Test, Paste_Makes_The_Checks_OK_Makes_On_A_Cell) {
+    ASSERT_TRUE(
+        Paste_Block(opc, Block(1, 1, 1, 1), {{"Y", "Int32", "0"}, {"N", "Int16", "0"}}, opc_rules, state)
+            .Done());
+    Set_Shown(pub, 1, {"a/1", "N", "1", "Int", "2", "0", "$VALUE$", "N", "Y", "100"});
+    Set_Shown(pub, 2, {"a/2", "N", "1", "String", "8", "0", "", "N", "N", ""});
+    Set_Shown(sub, 1, {"b/1", "1", "Float", "4", "0"});
+    struct Case {
+        const char* name;
+        Rule_Table* table;
+        const Edit_Rules* rules;
+        Cell_Pos at;
+        Cell_Block block;
+        std::string line; // the refusal's line; empty: taken
+    };
+    const Case cases[] = {
+        {"position not a number",
+         &opc,
+         &opc_rules,
+         {1, 3},
+         {{"abc"}},
+         "Row 1, Position, \"abc\": must be a whole number from 0 to 1999"},
+        {"position past the array",
+         &opc,
+         &opc_rules,
+         {1, 3},
+         {{"2000"}},
+         "Row 1, Position, \"2000\": must be a whole number from 0 to 1999"},
+        {"last position", &opc, &opc_rules, {1, 3}, {{"1999"}}, ""},
+        {"disabled variable", &opc, &opc_rules, {2, 3}, {{"2000"}}, ""},
+        {"type pasted with it",
+         &opc,
+         &opc_rules,
+         {5, 1},
+         {{"Y", "Byte", "-1"}},
+         "Row 5, Position, \"-1\": must be a whole number from 0 to 1999"},
+        {"no type: OK skips the row", &opc, &opc_rules, {6, 3}, {{"x"}}, ""},
+        {"emptied", &opc, &opc_rules, {1, 3}, {{""}}, ""},
+        {"length a type fixes",
+         &opc,
+         &opc_rules,
+         {1, 4},
+         {{"8"}},
+         "Row 1, Length, \"8\": the type Int32 fixes the length at 4"},
+        {"dimension not a number",
+         &pub,
+         &mqtt_rules,
+         {1, 5},
+         {{"abc"}},
+         "Row 1, Dimension, \"abc\": !! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"},
+        {"dimension of the pasted type",
+         &pub,
+         &mqtt_rules,
+         {1, 4},
+         {{"Float", "2"}},
+         "Row 1, Dimension, \"2\": !! [MQTT Publish] Dimension must be equal to 4 or 8"},
+        {"dimension of a string",
+         &pub,
+         &mqtt_rules,
+         {2, 5},
+         {{"0"}},
+         "Row 2, Dimension, \"0\": !! [MQTT Publish] Dimension must be major of 0"},
+        {"position",
+         &pub,
+         &mqtt_rules,
+         {1, 6},
+         {{"xyz"}},
+         "Row 1, Position, \"xyz\": !! [MQTT Publish] Position must be beetween 0 and 1499"},
+        {"position 1500",
+         &pub,
+         &mqtt_rules,
+         {1, 6},
+         {{"1500"}},
+         "Row 1, Position, \"1500\": !! [MQTT Publish] Position must be beetween 0 and 1499"},
+        {"position 1499", &pub, &mqtt_rules, {1, 6}, {{"1499"}}, ""},
+        {"time on timer",
+         &pub,
+         &mqtt_rules,
+         {1, 13},
+         {{"fast"}},
+         "Row 1, Time(ms), \"fast\": !! [MQTT Publish] Time(ms) must be between 1 and 1000000000"},
+        {"time without timer", &pub, &mqtt_rules, {2, 13}, {{"fast"}}, ""},
+        {"template",
+         &pub,
+         &mqtt_rules,
+         {1, 9},
+         {{"$VALUE"}},
+         "Row 1, Template, \"$VALUE\": !! [MQTT Publish] Template not Correct, Check the Keywords"},
+        {"subscribe template",
+         &sub,
+         &sub_rules,
+         {1, 11},
+         {{"{$VALUE}"}},
+         "Row 1, Template, \"{$VALUE}\": !! [MQTT Subscribe] Template not Correct, Check the Keywords"},
+        {"subscribe position",
+         &sub,
+         &sub_rules,
+         {1, 6},
+         {{"1500"}},
+         "Row 1, Position, \"1500\": !! [MQTT Subscribe] Position must be beetween 0 and 1499"},
+        {"subscribe dimension", &sub, &sub_rules, {1, 5}, {{"8"}}, ""},
+    };
+    for (const Case& c : cases) {
+        const Rule_Table before = *c.table;
+        const Edit_Result result =
+            Paste_Block(*c.table, Block(c.at.row, c.at.col, c.at.row, c.at.col), c.block, *c.rules, state);
+        if (c.line.empty()) {
+            EXPECT_TRUE(result.Done()) << c.name << ": " << result.refusal;
+            *c.table = before;
+            continue;
+        }
+        EXPECT_EQ(result.refusal, "Nothing was changed: 1 cells cannot take their values.\n" + c.line)
+            << c.name;
+        for (int row = 1; row <= 6; ++row)
+            for (int col = 1; col < c.table->Col_Count(); ++col)
+                ASSERT_TRUE(c.table->Cell(row, col) == before.Cell(row, col)) << c.name;
+    }
+
+    // Fill and replace make the same checks.
+    pub.Set_Text(3, MQTT_Position_Col, "1498");
+    const Edit_Result series = Fill_Series(pub, Block(3, 6, 5, 6), mqtt_rules, state);
+    EXPECT_NE(series.refusal.find("Row 5, Position, \"1500\""), std::string::npos) << series.refusal;
+    EXPECT_EQ(pub.Text(4, MQTT_Position_Col), "");
+    const Edit_Result replaced = Replace_All(pub, "1498", "14x8", mqtt_rules, state);
+    EXPECT_NE(replaced.refusal.find("Row 3, Position, \"14x8\""), std::string::npos) << replaced.refusal;
+    EXPECT_EQ(pub.Text(3, MQTT_Position_Col), "1498");
+}
+
+// After undo, the row buttons act on the rows the user picked, never on the box undo shows.
+TEST_F(Table_Edit_Test, Row_Buttons_Take_Several_Rows_Only_When_The_User_Selected_Them) {
+    EXPECT_EQ(Row_Button_Rows(pub, Block(3, 1, 5, 17)), (std::vector<int>{3, 4, 5}));
+    Selection shown = Block(3, 1, 5, 17);
+    shown.by_program = true;
+    EXPECT_EQ(Row_Button_Rows(pub, shown), std::vector<int>{3});
+    EXPECT_EQ(Row_Button_Rows(pub, Block(3, 1, 5, 16)), std::vector<int>{3});
+    EXPECT_EQ(Row_Button_Rows(pub, Block(4, 1, 4, 17)), std::vector<int>{4});
+
+    // Undo of a one-row delete selects the rows whose contents came back, not the last row whose
+    // read-only flags the delete had set.
+    for (int row = 1; row <= 5; ++row) opc.Set_Text(row, OPC_UA_Col::Name, "v" + std::to_string(row));
+    Edit_History history;
+    history.Reset(opc);
+    Delete_Row_Check(opc, 3, true);
+    ASSERT_TRUE(history.Record(opc));
+    const std::vector<Cell_Pos> undone = history.Undo(opc);
+    ASSERT_FALSE(undone.empty());
+    for (const Cell_Pos& cell : undone) EXPECT_TRUE(cell.row >= 3 && cell.row <= 5) << cell.row;
+    EXPECT_FALSE(opc.Read_Only(250, OPC_UA_Col::Name));
+}
+
+TEST_F(Table_Edit_Test, Ctrl_Moves_As_In_A_Spreadsheet) {
+    // Topics in rows 1-3 and 6; a Mnemonic in row 4; Retained ticked in row 9 (a check box is no
+    // content). Shown columns: 1-6, 9, 10, 12, 13, 17.
+    for (const int row : {1, 2, 3, 6}) pub.Set_Text(row, 1, "t" + std::to_string(row));
+    pub.Set_Text(4, 17, "m");
+    pub.Set_Text(9, 2, "Y");
+    pub.Set_Text(2, 3, "1");
+    struct Case {
+        Cell_Pos from;
+        Jump_Key key;
+        Cell_Pos to;
+    };
+    const Case cases[] = {
+        {{7, 17}, Jump_Key::Home, {1, 1}},   {{1, 1}, Jump_Key::End, {6, 17}},
+        {{1, 1}, Jump_Key::Down, {3, 1}},    {{3, 1}, Jump_Key::Down, {6, 1}},
+        {{6, 1}, Jump_Key::Down, {1024, 1}}, {{1024, 1}, Jump_Key::Up, {6, 1}},
+        {{5, 1}, Jump_Key::Up, {3, 1}},      {{2, 1}, Jump_Key::Up, {1, 1}},
+        {{1, 1}, Jump_Key::Up, {1, 1}},      {{2, 1}, Jump_Key::Right, {2, 3}},
+        {{2, 3}, Jump_Key::Right, {2, 17}},  {{4, 1}, Jump_Key::Right, {4, 17}},
+        {{4, 17}, Jump_Key::Left, {4, 1}},   {{9, 1}, Jump_Key::Right, {9, 17}},
+        {{2, 6}, Jump_Key::Right, {2, 17}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ctrl_Jump(pub, c.from, c.key), c.to)
+            << c.from.row << "," << c.from.col << " key " << static_cast<int>(c.key);
+    EXPECT_EQ(Ctrl_Jump(sub, {5, 5}, Jump_Key::End), (Cell_Pos{1, 1})); // empty table
+}
+
+TEST_F(Table_Edit_Test, A_Window_Asks_Before_Its_Changes_Are_Discarded) {
+    const Rule_Table shown = opc;
+    Rule_Table now = opc;
+    EXPECT_FALSE(Table_Changed(shown, now));
+    now.Set_Read_Only(250, OPC_UA_Col::Name, true); // flags are not data
+    EXPECT_FALSE(Table_Changed(shown, now));
+    now.Set_Checked(4, OPC_UA_Col::Enable, false);
+    EXPECT_TRUE(Table_Changed(shown, now));
+    now = shown;
+    now.Set_Text(250, OPC_UA_Col::Mnemonic, "m");
+    EXPECT_TRUE(Table_Changed(shown, now));
+
+    Fake_Message_Box messages;
+    EXPECT_TRUE(May_Discard_Changes(false, state, messages));
+    EXPECT_TRUE(messages.shown.empty()); // nothing changed, nothing asked
+    messages.answers = {false, true};
+    EXPECT_FALSE(May_Discard_Changes(true, state, messages));
+    EXPECT_TRUE(May_Discard_Changes(true, state, messages));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0],
+              (Shown_Message{"question", "The table has changes that were not saved. Discard them?"}));
 }
 
 } // namespace

@@ -125,11 +125,17 @@ private slots:
         QCOMPARE(window->ACG_Pub->Index_Of({1, 1}).data(Qt::BackgroundRole).value<QColor>(),
                  QColor(0xE0FAFE));
 
-        // Typing that was not saved is gone at the next showing, and the publish page comes first.
+        // Typing that was not saved is gone at the next showing (Cancel asks first), and the
+        // publish page comes first.
         Set(window->ACG_Sub, 5, {{1, "typed"}});
         window->PageControl1->setCurrentWidget(window->TS_MQTT_Subscribe);
+        app->messages.answers = {true};
         QTest::mouseClick(window->Btn_Cancel, Qt::LeftButton);
         QVERIFY(!window->isVisible());
+        QCOMPARE(app->messages.shown.size(), size_t(1));
+        QCOMPARE(app->messages.shown[0].text,
+                 std::string("The table has changes that were not saved. Discard them?"));
+        app->messages.shown.clear();
         Open();
         QCOMPARE(Text(window->ACG_Sub, 5, 1), QString());
         QCOMPARE(window->PageControl1->currentWidget(), window->TS_MQTT_Publish);

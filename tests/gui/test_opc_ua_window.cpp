@@ -104,6 +104,49 @@ private slots:
         QCOMPARE(Text(1, Col::Length), QStringLiteral("32"));
     }
 
+    // Keys typed into a closed drop-down go where the keyboard focus is, as a user's keys do: the
+    // cell takes the item the whole typed text names, and the type sets its length as a pick does.
+    void Typing_Into_A_Closed_Drop_Down_Names_The_Item() {
+        Show();
+        struct Case {
+            int col;
+            const char* typed;
+            const char* item;
+        };
+        const Case cases[] = {
+            {Col::Type, "Int32", "Int32"},
+            {Col::Type, "uint6", "UInt64"},
+            {Col::Read_Write, "read/", "Read/Write"},
+            {Col::Type, "Int32x", ""}, // names no item: the cell stays as it was
+        };
+        int row = 1;
+        for (const Case& c : cases) {
+            Grid()->setFocus();
+            Grid()->Set_Current_Cell({row, c.col});
+            for (const QChar key : QString::fromLatin1(c.typed)) {
+                QWidget* focus = window->focusWidget() ? window->focusWidget() : Grid();
+                QTest::keyClick(focus, key.toLatin1());
+            }
+            QWidget* focus = window->focusWidget() ? window->focusWidget() : Grid();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(Text(row, c.col), QString::fromLatin1(c.item));
+            ++row;
+        }
+        QCOMPARE(Text(1, Col::Length), QStringLiteral("4"));
+        QVERIFY(Read_Only(1, Col::Length));
+        QCOMPARE(Text(2, Col::Length), QStringLiteral("8"));
+        QCOMPARE(Text(4, Col::Length), QString());
+        // One undo step takes the type back with the length it set.
+        QTRY_VERIFY(Grid()->History().Can_Undo());
+        Grid()->Undo(); // row 3
+        Grid()->Undo(); // row 2
+        QCOMPARE(Text(1, Col::Type), QStringLiteral("Int32"));
+        Grid()->Undo();
+        QCOMPARE(Text(1, Col::Type), QString());
+        QCOMPARE(Text(1, Col::Length), QString());
+    }
+
     void OK_Refuses_Position_2000_Of_An_Enabled_Row() {
         Show();
         Pick(1, Col::Type, "Float");

@@ -57,17 +57,23 @@ struct Grid_Case {
     const char* item;
     int check_col;   // -1: no check box shown
     const char* csv; // a file Import... takes
+    int position_col;
+    int hidden_col;           // -1: none
+    const char* bad_position; // what OK says of Position "xyz"
 };
 
 const Grid_Case Cases[] = {
     {"variable list", true, false, OPC_UA_Col::Name, OPC_UA_Col::Type, "Int16", OPC_UA_Col::Enable,
-     "Enable,Type,Position,Length,Name,ReadWrite,Mnemonic\r\nY,Byte,7,1,imported,Read Only,m\r\n"},
+     "Enable,Type,Position,Length,Name,ReadWrite,Mnemonic\r\nY,Byte,7,1,imported,Read Only,m\r\n",
+     OPC_UA_Col::Position, -1, "must be a whole number from 0 to 1999"},
     {"publish page", false, false, 1, 3, "2", 2,
      "Topic,Retained,QoS,DataType,Dimension,Position,Template,Mnemonic\r\nimported/"
-     "1,N,1,Int,2,0,$VALUE$,m\r\n"},
+     "1,N,1,Int,2,0,$VALUE$,m\r\n",
+     MQTT_Position_Col, 7, "!! [MQTT Publish] Position must be beetween 0 and 1499"},
     {"subscribe page", false, true, 1, 3, "2", -1,
      "Topic,Retained,QoS,DataType,Dimension,Position,Template,Mnemonic\r\nimported/"
-     "1,N,1,Int,2,0,$VALUE$,m\r\n"},
+     "1,N,1,Int,2,0,$VALUE$,m\r\n",
+     MQTT_Position_Col, 8, "!! [MQTT Subscribe] Position must be beetween 0 and 1499"},
 };
 
 using Snapshot = std::vector<Rule_Cell>;
@@ -108,7 +114,9 @@ private:
         return window->findChild<QPushButton*>(QString::fromLatin1(name));
     }
     QString Text(int row, int col) const { return QString::fromStdString(grid->Table().Text(row, col)); }
-    const std::string& Last_Message() const { return app->messages.shown.back().text; }
+    std::string Last_Message() const {
+        return app->messages.shown.empty() ? "" : app->messages.shown.back().text;
+    }
 
     // Opens the window of a case as the step button does (without a modal loop of its own).
     void Open(const Grid_Case& c) {
@@ -154,6 +162,35 @@ private:
                           QPoint(rows->width() / 2, rows->sectionViewportPosition(last - 1) + 5));
     }
     void Type(int row, int col, const QString& text) { test::Type_In_Cell(grid, {row, col}, text); }
+    // A click on a cell, as the user picks it.
+    void Click_Cell(int row, int col) {
+        const QModelIndex index = grid->Index_Of({row, col});
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QCoreApplication::processEvents();
+    }
+    // Rows 1 to 5 filled from the first to the last shown column.
+    void Fill_Five_Rows() {
+        const std::vector<int> shown = Shown_Columns(grid->Table());
+        for (int row = 1; row <= 5; ++row) {
+            grid->Table().Set_Text(row, current->text_col, "row" + std::to_string(row) + "/temp");
+            grid->Table().Set_Text(row, shown.back(), "m" + std::to_string(row));
+        }
+        grid->Refresh();
+        grid->Reset_History();
+    }
+    // Shown again by the program (from the file), on the page of the case.
+    void Show_Again() {
+        window->show();
+        if (!current->opc_ua)
+            Mqtt()->PageControl1->setCurrentWidget(current->subscribe ? Mqtt()->TS_MQTT_Subscribe
+                                                                      : Mqtt()->TS_MQTT_Publish);
+        grid->setFocus();
+    }
+    bool Asked(const std::string& question) const {
+        return !app->messages.shown.empty() && app->messages.shown.back().kind == "question" &&
+               app->messages.shown.back().text == question;
+    }
     void Pick(int row, int col, const QString& item) { test::Pick_In_Cell(grid, {row, col}, item); }
 
 private slots:
@@ -448,6 +485,163 @@ private slots:
                                      "Fill Down", "Fill Series", "Fill Positions", "Find...", "Replace..."}));
         QVERIFY(!grid->Action(Grid_Action::Undo)->isEnabled());
         QVERIFY(grid->Action(Grid_Action::Paste)->isEnabled());
+    }
+
+    // The box Undo selects never turns the row buttons into an action on rows the user did not
+    // pick: a one-row delete, undone, and Delete Row again asks about that one row.
+    void Row_Buttons_After_Undo_Act_On_The_Current_Row() {
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            Fill_Five_Rows();
+            Click_Cell(3, c.text_col);
+            app->messages.answers.push_back(true);
+            Click("Btn_DelRow");
+            QVERIFY2(Asked("Are you sure to delete the Row number 3"), c.name);
+            QCOMPARE(Text(3, c.text_col), QStringLiteral("row4/temp"));
+            QVERIFY2(grid->hasFocus(), c.name); // the button hands the keys back to the table
+            Key(grid, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(Text(3, c.text_col), QStringLiteral("row3/temp"));
+
+            Click("Btn_DelRow"); // answered No
+            QVERIFY2(Asked("Are you sure to delete the Row number 3"), Last_Message().c_str());
+            Click("Btn_InsRow");
+            QVERIFY2(app->messages.shown.size() == 2, Last_Message().c_str()); // one row, no question
+            QCOMPARE(Text(3, c.text_col), QString());
+            QCOMPARE(Text(4, c.text_col), QStringLiteral("row3/temp"));
+            QCOMPARE(Text(6, c.text_col), QStringLiteral("row5/temp"));
+
+            // Rows the user picks whole (Shift+click on the row numbers, Shift+Space) still count.
+            Click_Cell(2, c.text_col);
+            Key(grid, Qt::Key_Down, Qt::ShiftModifier);
+            Key(grid, Qt::Key_Space, Qt::ShiftModifier);
+            QCOMPARE(grid->Selected_Whole_Rows(), (std::vector<int>{2, 3}));
+            Click("Btn_DelRow");
+            QVERIFY2(Asked("Are you sure to delete the 2 selected rows?"), Last_Message().c_str());
+            Close();
+        }
+    }
+
+    // Delete on every shown cell of a row empties it as Insert Row makes rows: nothing left that
+    // makes Paste Row ask, hidden columns included; one undo step brings it back.
+    void Delete_Of_A_Whole_Row_Leaves_An_Empty_Row() {
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            if (c.hidden_col > 0) grid->Table().Set_Text(2, c.hidden_col, "from the file");
+            if (c.opc_ua) grid->Table().Set_Checked(2, OPC_UA_Col::Enable, false);
+            grid->Refresh();
+            grid->Reset_History();
+            const Snapshot before = Cells_Of(grid->Table());
+            Select_Rows(2, 2);
+            Key(grid, Qt::Key_Delete);
+            for (int col = 1; col < grid->Table().Col_Count(); ++col)
+                QVERIFY2(grid->Table().Text(2, col).empty(),
+                         (std::string(c.name) + " column " + std::to_string(col)).c_str());
+            if (c.opc_ua) {
+                QVERIFY(grid->Table().Checked(2, OPC_UA_Col::Enable));
+                QVERIFY(!grid->Table().Read_Only(2, OPC_UA_Col::Length));
+            }
+            Click_Cell(1, c.text_col);
+            Click("Btn_CopyRow");
+            Click_Cell(2, c.text_col);
+            Click("Btn_PasteRow");
+            QVERIFY2(app->messages.shown.empty(), Last_Message().c_str());
+            QCOMPARE(Text(2, c.text_col), QStringLiteral("row1/temp"));
+            Key(grid, Qt::Key_Z, Qt::ControlModifier);
+            Key(grid, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(Cells_Of(grid->Table()) == before, c.name);
+            Close();
+        }
+    }
+
+    // A paste that OK would refuse is refused at once, naming row, column, value and reason.
+    void A_Paste_OK_Would_Refuse_Is_Refused() {
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            const Snapshot before = Cells_Of(grid->Table());
+            Put_On_Clipboard(QStringLiteral("xyz\n"));
+            Click_Cell(1, c.position_col);
+            Key(grid, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY2(!app->messages.shown.empty(), c.name);
+            QCOMPARE(Last_Message(),
+                     "Nothing was changed: 1 cells cannot take their values.\nRow 1, Position, \"xyz\": " +
+                         std::string(c.bad_position));
+            QVERIFY2(Cells_Of(grid->Table()) == before, c.name);
+            Close();
+        }
+    }
+
+    // Cancel, Esc and the close button ask before changes are thrown away, and only then.
+    void Closing_With_Changes_Asks_First() {
+        const std::string question = "The table has changes that were not saved. Discard them?";
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            Key(grid, Qt::Key_Escape);
+            QVERIFY2(!window->isVisible(), c.name); // nothing changed: closed without a word
+            QVERIFY(app->messages.shown.empty());
+
+            Show_Again();
+            Put_On_Clipboard(QStringLiteral("pasted\n"));
+            Click_Cell(4, c.text_col);
+            Key(grid, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(Text(4, c.text_col), QStringLiteral("pasted"));
+            Key(grid, Qt::Key_Escape); // answered No: back to the table
+            QVERIFY2(Asked(question), c.name);
+            QVERIFY(window->isVisible());
+            QCOMPARE(Text(4, c.text_col), QStringLiteral("pasted"));
+            window->close();
+            QCOMPARE(app->messages.shown.size(), size_t(2));
+            QVERIFY(window->isVisible());
+            app->messages.answers.push_back(true);
+            Click("Btn_Cancel");
+            QCOMPARE(app->messages.shown.size(), size_t(3));
+            QVERIFY(!window->isVisible());
+
+            // Undone back to what was shown: nothing to lose, nothing asked.
+            Show_Again();
+            Type(4, c.text_col, QStringLiteral("typed"));
+            QTRY_VERIFY(grid->History().Can_Undo());
+            grid->setFocus();
+            Key(grid, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(Text(4, c.text_col), QString());
+            Click("Btn_Cancel");
+            QVERIFY(!window->isVisible());
+            QCOMPARE(app->messages.shown.size(), size_t(3));
+            Close();
+        }
+    }
+
+    // Ctrl+Home, Ctrl+End and Ctrl+arrows select the cell they go to (Shift extends), so that a
+    // paste or a copy takes it.
+    void Ctrl_Keys_Select_Where_They_Go() {
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            Fill_Five_Rows();
+            const std::vector<int> shown = Shown_Columns(grid->Table());
+            Click_Cell(5, shown.back());
+            Key(grid, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(grid->Current_Cell(), (Cell_Pos{1, shown.front()}));
+            QCOMPARE(grid->Current_Selection().ranges,
+                     (std::vector<Cell_Range>{{1, shown.front(), 1, shown.front()}}));
+            Key(grid, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(grid->Current_Cell(), (Cell_Pos{5, shown.back()}));
+            QCOMPARE(grid->Current_Selection().ranges,
+                     (std::vector<Cell_Range>{{1, shown.front(), 5, shown.back()}}));
+            Click_Cell(1, c.text_col);
+            Key(grid, Qt::Key_Down, Qt::ControlModifier);
+            QCOMPARE(grid->Current_Cell(), (Cell_Pos{5, c.text_col}));
+            Key(grid, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("row5/temp\n"));
+            Close();
+        }
+        // The variable list's seven columns, pasted after Ctrl+Home from the Mnemonic column.
+        Open(Cases[0]);
+        Click_Cell(7, OPC_UA_Col::Mnemonic);
+        Key(grid, Qt::Key_Home, Qt::ControlModifier);
+        Put_On_Clipboard(QStringLiteral("Y\tInt16\t10\t2\tSpeed\tRead Only\tm\n"));
+        Key(grid, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(app->messages.shown.empty(), Last_Message().c_str());
+        QCOMPARE(Text(1, OPC_UA_Col::Name), QStringLiteral("Speed"));
+        QCOMPARE(Text(7, OPC_UA_Col::Mnemonic), QString());
     }
 };
 

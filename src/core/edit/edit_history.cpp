@@ -12,6 +12,10 @@ bool Same_Shape(const Rule_Table& a, const Rule_Table& b) {
     return a.Row_Count() == b.Row_Count() && a.Col_Count() == b.Col_Count();
 }
 
+bool Same_Contents(const Rule_Cell& a, const Rule_Cell& b) {
+    return a.text == b.text && a.has_check == b.has_check && a.checked == b.checked;
+}
+
 } // namespace
 
 void Edit_History::Reset(const Rule_Table& table) {
@@ -73,7 +77,9 @@ std::vector<Cell_Pos> Edit_History::Apply(Rule_Table& table, const Step& step, b
         const Rule_Cell& value = forward ? change.after : change.before;
         table.Cell(change.row, change.col) = value;
         seen.Cell(change.row, change.col) = value;
-        cells.push_back({change.row, change.col});
+        // A read-only flag that came or went is not something the user sees changed; it must not
+        // widen the box the grid selects to show the step.
+        if (!Same_Contents(change.before, change.after)) cells.push_back({change.row, change.col});
     }
     return cells;
 }

@@ -27,8 +27,9 @@ public:
 
     bool Can_Undo() const { return done > 0; }
     bool Can_Redo() const { return done < steps.size(); }
-    // Take the table one step back or forward; the cells that changed, in row order (empty when
-    // there was no step). Record first, so that the table is as the history last saw it.
+    // Take the table one step back or forward; the cells whose contents changed, in row order
+    // (a cell whose read-only flag alone changed is set but not listed; empty when there was no
+    // step). Record first, so that the table is as the history last saw it.
     std::vector<Cell_Pos> Undo(Rule_Table& table);
     std::vector<Cell_Pos> Redo(Rule_Table& table);
 

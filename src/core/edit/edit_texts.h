@@ -53,6 +53,11 @@ enum : int {
     Too_Many_Columns = 1539,
     More_Cells = 1540,
     Match_Case_Hint = 1541,
+
+    // Added later.
+    Discard_Changes = 1660,
+    Length_Fixed_By_Type = 1661,
+    Position_Range = 1662,
 };
 
 } // namespace cfr::edit_text

@@ -82,6 +82,27 @@ std::vector<int> Whole_Rows(const Rule_Table& table, const Selection& selection)
     return map.rows;
 }
 
+std::vector<int> Full_Rows(const Rule_Table& table, const Selection& selection) {
+    const Selected_Map map(table, selection);
+    std::vector<int> rows;
+    for (std::size_t r = 0; r < map.rows.size(); ++r)
+        if (std::find(map.marks[r].begin(), map.marks[r].end(), 0) == map.marks[r].end())
+            rows.push_back(map.rows[r]);
+    return rows;
+}
+
+std::vector<int> Row_Button_Rows(const Rule_Table& table, const Selection& selection) {
+    if (!selection.by_program) {
+        std::vector<int> rows = Whole_Rows(table, selection);
+        if (rows.size() >= 2) return rows;
+    }
+    return {selection.current.row};
+}
+
+std::vector<int> Selected_Rows(const Rule_Table& table, const Selection& selection) {
+    return Selected_Map(table, selection).rows;
+}
+
 std::vector<Cell_Pos> Selected_Cells(const Rule_Table& table, const Selection& selection) {
     const Selected_Map map(table, selection);
     std::vector<Cell_Pos> cells;
@@ -106,6 +127,75 @@ std::optional<Cell_Block> Copy_Block(const Rule_Table& table, const Selection& s
         block.push_back(std::move(cells));
     }
     return block;
+}
+
+namespace {
+
+bool Filled(const Rule_Table& table, int row, int col) {
+    const Rule_Cell& cell = table.Cell(row, col);
+    return !cell.has_check && table.Column(col).editor != Cell_Editor::Check && !cell.text.empty();
+}
+
+// One step of Ctrl+arrow along a line of `count` cells, from index `at` by `step` (+1 or -1).
+template <class Is_Filled> int Jump_Along(int count, int at, int step, const Is_Filled& filled) {
+    const auto inside = [count](int i) { return i >= 0 && i < count; };
+    int next = at + step;
+    if (!inside(next)) return at;
+    if (filled(at) && filled(next)) {
+        // To the end of the filled run.
+        while (inside(next + step) && filled(next + step)) next += step;
+        return next;
+    }
+    // To the next filled cell, or to the edge.
+    while (inside(next) && !filled(next)) next += step;
+    return inside(next) ? next : next - step;
+}
+
+} // namespace
+
+Cell_Pos Ctrl_Jump(const Rule_Table& table, Cell_Pos from, Jump_Key key) {
+    const std::vector<int> shown = Shown_Columns(table);
+    const int rows = table.Row_Count() - 1; // data rows 1..rows
+    if (shown.empty() || rows < 1) return from;
+    const Cell_Pos first{1, shown.front()};
+    switch (key) {
+    case Jump_Key::Home:
+        return first;
+    case Jump_Key::End: {
+        int last_row = 0;
+        std::size_t last_col = 0;
+        bool any = false;
+        for (int row = 1; row <= rows; ++row) {
+            for (std::size_t k = 0; k < shown.size(); ++k) {
+                if (!Filled(table, row, shown[k])) continue;
+                any = true;
+                last_row = row;
+                last_col = std::max(last_col, k);
+            }
+        }
+        return any ? Cell_Pos{last_row, shown[last_col]} : first;
+    }
+    case Jump_Key::Up:
+    case Jump_Key::Down: {
+        const int step = key == Jump_Key::Down ? 1 : -1;
+        const int at = std::clamp(from.row, 1, rows) - 1;
+        const int row = Jump_Along(rows, at, step, [&](int i) { return Filled(table, i + 1, from.col); }) + 1;
+        return {row, from.col};
+    }
+    case Jump_Key::Left:
+    case Jump_Key::Right: {
+        const int step = key == Jump_Key::Right ? 1 : -1;
+        const auto found = std::lower_bound(shown.begin(), shown.end(), from.col);
+        const int at = static_cast<int>(
+            std::min<std::ptrdiff_t>(found - shown.begin(), static_cast<std::ptrdiff_t>(shown.size()) - 1));
+        const int row = std::clamp(from.row, 1, rows);
+        const int k = Jump_Along(static_cast<int>(shown.size()), at, step, [&](int i) {
+            return Filled(table, row, shown[static_cast<std::size_t>(i)]);
+        });
+        return {row, shown[static_cast<std::size_t>(k)]};
+    }
+    }
+    return from;
 }
 
 } // namespace cfr

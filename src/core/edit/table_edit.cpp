@@ -68,12 +68,19 @@ std::optional<std::string> Take_Value(Rule_Table& table, int row, int col, std::
         return Format_Text(state.Text(edit_text::Too_Long), {static_cast<long long>(Max_Cell_Chars)});
     Rule_Cell& cell = table.Cell(row, col);
     const Rule_Column& column = table.Column(col);
+    const auto locked = [&] {
+        return rules.locked_reason ? rules.locked_reason(table, row, col, state)
+                                   : state.Text(edit_text::Locked);
+    };
     if (Is_Check_Cell(table, row, col)) {
         const std::optional<bool> flag = Flag_Value(text);
         if (!flag) return state.Text(edit_text::Not_A_Flag);
+        // An empty value unticks; a check cell that shows unticked already keeps what it holds,
+        // so a cell that held nothing never receives an "N".
+        if (!cell.has_check && text.empty() && !table.Shows_Checked(row, col)) return std::nullopt;
         const bool same = cell.has_check ? cell.checked == *flag : cell.text == (*flag ? "Y" : "N");
         if (same) return std::nullopt;
-        if (cell.read_only) return state.Text(edit_text::Locked);
+        if (cell.read_only) return locked();
         if (cell.has_check)
             cell.checked = *flag;
         else
@@ -91,7 +98,7 @@ std::optional<std::string> Take_Value(Rule_Table& table, int row, int col, std::
         if (cell.read_only) {
             // A locked cell keeps its value; an empty value leaves it as it is, like the import.
             if (text.empty()) return std::nullopt;
-            return state.Text(edit_text::Locked);
+            return locked();
         }
         cell.text = std::move(text);
     }
@@ -104,11 +111,37 @@ int OPC_UA_Row_Bytes(const Rule_Table& table, int row) {
 }
 
 void OPC_UA_After_Set(Rule_Table& table, int row, int col) {
-    if (col == OPC_UA_Col::Type) VarSetLength(table, table.Text(row, col), row);
+    if (col != OPC_UA_Col::Type) return;
+    VarSetLength(table, table.Text(row, col), row);
+    Free_Fixed_Length(table, row); // the type was emptied: so is the length it had fixed
+}
+
+std::optional<std::string> OPC_UA_Cell_Check(const Rule_Table& table, int row, int col,
+                                             const Shared_State& state) {
+    if (col == OPC_UA_Col::Position && OPC_UA_Position_Fault(table, row))
+        return Format_Text(state.Text(edit_text::Position_Range), {OPC_UA_Position_Limit - 1});
+    return std::nullopt;
+}
+
+std::string OPC_UA_Locked_Reason(const Rule_Table& table, int row, int col, const Shared_State& state) {
+    const std::string& type = table.Text(row, OPC_UA_Col::Type);
+    if (col == OPC_UA_Col::Length)
+        if (const std::optional<std::string> length = Fixed_Length(type))
+            return Fill_Text(state.Text(edit_text::Length_Fixed_By_Type), {type, *length});
+    return state.Text(edit_text::Locked);
 }
 
 int MQTT_Row_Bytes(const Rule_Table& table, int row) {
     return Row_Integer(std::string_view(table.Text(row, MQTT_Dimension_Col)), MQTT_Dimension_Rule);
+}
+
+template <MQTT_List list>
+std::optional<std::string> MQTT_Cell_Check(const Rule_Table& table, int row, int col,
+                                           const Shared_State& state) {
+    // Byte_IN and Byte_OUT are this size at every showing of the window.
+    if (const std::optional<Rule_Fault> fault = MQTT_Cell_Fault(table, row, col, list, MQTT_Byte_Area))
+        return state.Text(fault->text) + fault->tail;
+    return std::nullopt;
 }
 
 // The selected rows and shown columns of each block, clipped to the table's data cells.
@@ -155,13 +188,17 @@ Edit_Rules OPC_UA_Edit_Rules() {
     rules.position_col = OPC_UA_Col::Position;
     rules.row_bytes = OPC_UA_Row_Bytes;
     rules.after_set = OPC_UA_After_Set;
+    rules.cell_check = OPC_UA_Cell_Check;
+    rules.locked_reason = OPC_UA_Locked_Reason;
     return rules;
 }
 
-Edit_Rules MQTT_Edit_Rules() {
+Edit_Rules MQTT_Edit_Rules(MQTT_List list) {
     Edit_Rules rules;
     rules.position_col = MQTT_Position_Col;
     rules.row_bytes = MQTT_Row_Bytes;
+    rules.cell_check = list == MQTT_List::Publish ? MQTT_Cell_Check<MQTT_List::Publish>
+                                                  : MQTT_Cell_Check<MQTT_List::Subscribe>;
     return rules;
 }
 
@@ -178,25 +215,37 @@ Edit_Result Set_Cells(Rule_Table& table, std::vector<Cell_Value> values, const E
         return a.row != b.row ? a.row < b.row : a.col < b.col;
     });
     Rule_Table scratch = table;
-    std::vector<std::string> lines;
-    std::size_t refused = 0;
+    std::vector<std::optional<std::string>> reasons(values.size());
     int changed = 0;
-    for (Cell_Value& value : values) {
-        std::optional<std::string> reason;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Cell_Value& value = values[i];
         const bool data_cell = value.row >= 1 && value.col >= 1 && table.Valid(value.row, value.col);
         if (!data_cell || !table.Column(value.col).shown) {
-            reason = state.Text(edit_text::Locked);
-        } else {
-            const Rule_Cell before = scratch.Cell(value.row, value.col);
-            reason = Take_Value(scratch, value.row, value.col, value.text, rules, state);
-            if (!reason && !(scratch.Cell(value.row, value.col) == before)) ++changed;
+            reasons[i] = state.Text(edit_text::Locked);
+            continue;
         }
-        if (!reason) continue;
+        const Rule_Cell before = scratch.Cell(value.row, value.col);
+        reasons[i] = Take_Value(scratch, value.row, value.col, value.text, rules, state);
+        if (!reasons[i] && !(scratch.Cell(value.row, value.col) == before)) ++changed;
+    }
+    // OK's checks look at the row as the whole edit leaves it (a pasted Data Type decides which
+    // Dimensions its row takes).
+    if (rules.cell_check) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!reasons[i] && !values[i].text.empty())
+                reasons[i] = rules.cell_check(scratch, values[i].row, values[i].col, state);
+    }
+    std::vector<std::string> lines;
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!reasons[i]) continue;
         if (++refused > Listed_Cells) continue;
+        const Cell_Value& value = values[i];
+        const bool data_cell = value.row >= 1 && value.col >= 1 && table.Valid(value.row, value.col);
         lines.push_back(
             Fill_Text(state.Text(edit_text::Cell_Line),
                       {std::to_string(value.row), data_cell ? table.Text(0, value.col) : std::string(),
-                       Quoted(value.text), *reason}));
+                       Quoted(value.text), *reasons[i]}));
     }
     Edit_Result result;
     if (refused > 0) {
@@ -267,14 +316,6 @@ Edit_Result Paste_Block(Rule_Table& table, const Selection& selection, const Cel
         result.pasted =
             Cell_Range{top, shown[k0], top + static_cast<int>(block.size()) - 1, shown[k0 + width - 1]};
     return result;
-}
-
-Edit_Result Clear_Cells(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
-                        const Shared_State& state) {
-    std::vector<Cell_Value> values;
-    for (const Cell_Pos& cell : Selected_Cells(table, selection))
-        if (!table.Read_Only(cell.row, cell.col)) values.push_back({cell.row, cell.col, {}});
-    return Set_Cells(table, std::move(values), rules, state);
 }
 
 namespace {
@@ -466,6 +507,24 @@ Edit_Result Replace_All(Rule_Table& table, std::string_view needle, std::string_
     return Set_Cells(table, std::move(values), rules, state);
 }
 
+// ---- closing a table window without OK ----
+
+bool Table_Changed(const Rule_Table& shown, const Rule_Table& now) {
+    if (shown.Row_Count() != now.Row_Count() || shown.Col_Count() != now.Col_Count()) return true;
+    for (int row = 1; row < now.Row_Count(); ++row) {
+        for (int col = 1; col < now.Col_Count(); ++col) {
+            const Rule_Cell& a = shown.Cell(row, col);
+            const Rule_Cell& b = now.Cell(row, col);
+            if (a.text != b.text || a.has_check != b.has_check || a.checked != b.checked) return true;
+        }
+    }
+    return false;
+}
+
+bool May_Discard_Changes(bool changed, const Shared_State& state, Message_Box& messages) {
+    return !changed || messages.Question(state.Text(edit_text::Discard_Changes));
+}
+
 // ---- several whole rows ----
 
 namespace {
@@ -561,6 +620,27 @@ bool Insert_Rows(Rule_Table& table, const std::vector<int>& rows, const Edit_Rul
     order.resize(static_cast<std::size_t>(std::max(data_rows, 0)));
     Rearrange(table, order, rules, false);
     return true;
+}
+
+// ---- Delete ----
+
+Edit_Result Clear_Cells(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
+                        const Shared_State& state) {
+    const std::vector<int> full = Full_Rows(table, selection);
+    const auto is_full = [&full](int row) { return std::binary_search(full.begin(), full.end(), row); };
+    std::vector<Cell_Value> values;
+    for (const Cell_Pos& cell : Selected_Cells(table, selection))
+        if (!is_full(cell.row) && !table.Read_Only(cell.row, cell.col))
+            values.push_back({cell.row, cell.col, {}});
+    Edit_Result result = Set_Cells(table, std::move(values), rules, state);
+    if (!result.Done()) return result;
+    for (const int row : full) {
+        const std::vector<Rule_Cell> before = Row_Cells(table, row);
+        Blank_Row(table, row, rules, false);
+        for (int col = 1; col < table.Col_Count(); ++col)
+            if (!(table.Cell(row, col) == before[static_cast<std::size_t>(col)])) ++result.cells;
+    }
+    return result;
 }
 
 } // namespace cfr

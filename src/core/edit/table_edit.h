@@ -5,9 +5,11 @@
 //
 // Every change goes through one gate (Set_Cells): each value is checked with the rules the
 // spreadsheet import applies to its column (check boxes, drop-down lists, locked cells, the
-// variable list's Type that fixes Length), on a copy of the table; when any cell fails, the
-// refusal names every failing cell and the table is left as it was.
+// variable list's Type that fixes Length) and with the check OK makes on that cell (numbers and
+// their ranges, the "$" of a template), on a copy of the table; when any cell fails, the refusal
+// names every failing cell and the table is left as it was. Checks across rows stay with OK.
 
+#include "app/ports.h"
 #include "app/shared_state.h"
 #include "edit/clip_text.h"
 #include "edit/selection.h"
@@ -30,10 +32,19 @@ struct Edit_Rules {
     int (*row_bytes)(const Rule_Table& table, int row) = nullptr;
     // Called after a cell took a new value (the variable list's Type sets Length and R/W).
     void (*after_set)(Rule_Table& table, int row, int col) = nullptr;
+    // The check OK makes on the cell, on the table as the edit leaves it: the reason it fails, or
+    // none. Called for every cell given a value that is not empty (an empty cell is one not
+    // filled in yet: OK says what it lacks).
+    std::optional<std::string> (*cell_check)(const Rule_Table& table, int row, int col,
+                                             const Shared_State& state) = nullptr;
+    // Why a locked cell cannot take a value (the variable list names the length a type fixes);
+    // nullptr: "the cell is read-only".
+    std::string (*locked_reason)(const Rule_Table& table, int row, int col,
+                                 const Shared_State& state) = nullptr;
 };
 
 Edit_Rules OPC_UA_Edit_Rules();
-Edit_Rules MQTT_Edit_Rules();
+Edit_Rules MQTT_Edit_Rules(MQTT_List list);
 
 // What a pasted line editor takes at most.
 inline constexpr std::size_t Max_Cell_Chars = 32767;
@@ -66,7 +77,10 @@ std::string Clip_Fault_Text(Clip_Fault fault, const Shared_State& state);
 // A block at the top-left cell of the selection; a single value fills every selected cell.
 Edit_Result Paste_Block(Rule_Table& table, const Selection& selection, const Cell_Block& block,
                         const Edit_Rules& rules, const Shared_State& state);
-// Empties the selected cells that are not locked; check boxes unticked.
+// Delete. A row whose every shown cell is selected becomes the empty row Insert Row makes
+// (hidden columns emptied, check boxes and locks as a new row has them). Elsewhere the selected
+// cells that are not locked are emptied: check boxes unticked, and a check cell that held nothing
+// keeps holding nothing. One edit, so one undo step.
 Edit_Result Clear_Cells(Rule_Table& table, const Selection& selection, const Edit_Rules& rules,
                         const Shared_State& state);
 // The top cell of each selected column of each block into the cells below it.
@@ -103,6 +117,16 @@ Edit_Result Replace_In_Cell(Rule_Table& table, Cell_Pos cell, std::string_view n
                             std::string_view replacement, const Edit_Rules& rules, const Shared_State& state);
 Edit_Result Replace_All(Rule_Table& table, std::string_view needle, std::string_view replacement,
                         const Edit_Rules& rules, const Shared_State& state);
+
+// ---- closing a table window without OK ----
+
+// True when a data cell of `now` differs from `shown` in its text or its check box; read-only
+// flags are not data and do not count.
+bool Table_Changed(const Rule_Table& shown, const Rule_Table& now);
+
+// Cancel, Esc or closing a table window: true when it may close. With changes that OK has not
+// saved it asks first (Yes closes without saving, No goes back to the table).
+bool May_Discard_Changes(bool changed, const Shared_State& state, Message_Box& messages);
 
 // ---- several whole rows ----
 

@@ -13,6 +13,11 @@ constexpr Default_Text texts[] = {
     // The data map's note on a row of a hand-edited file.
     {1651, "In the device image, but its window would not save this row: a list keeps its rows only up to "
            "the first variable without type or the first rule without topic"},
+    // A table window closed with changes that OK has not saved.
+    {1660, "The table has changes that were not saved. Discard them?"},
+    // Why a paste, fill or replace cannot write a cell: a Length its Type fixes, a Position out of range.
+    {1661, "the type %1 fixes the length at %2"},
+    {1662, "must be a whole number from 0 to %d"},
 };
 
 } // namespace

@@ -153,37 +153,71 @@ bool Error_In_Topic_Template(std::string_view text) {
     return std::count(text.begin(), text.end(), '$') % 2 != 0;
 }
 
-std::string Check_MQTT_Row(const Rule_Table& table, int row, MQTT_List list, int byte_limit,
-                           const Shared_State& state) {
-    const MQTT_Table_Def& def = MQTT_Def(list);
-    const MQTT_Check_Texts& texts = def.texts;
-    const auto fail = [&](int text, const std::string& tail = {}) {
-        return state.Text(2851) + std::to_string(row) + state.Text(text) + tail;
-    };
-    const std::string type = Trim(Upper_Ascii(table.Text(row, MQTT_Data_Type_Col)));
-    if (type.empty()) return fail(texts.data_type);
+std::optional<Rule_Fault> MQTT_Data_Type_Fault(const Rule_Table& table, int row, MQTT_List list) {
+    if (Trim(table.Text(row, MQTT_Data_Type_Col)).empty())
+        return Rule_Fault{MQTT_Def(list).texts.data_type, {}};
+    return std::nullopt;
+}
 
+std::optional<Rule_Fault> MQTT_Dimension_Fault(const Rule_Table& table, int row, MQTT_List list) {
+    const MQTT_Check_Texts& texts = MQTT_Def(list).texts;
+    const std::string type = Trim(Upper_Ascii(table.Text(row, MQTT_Data_Type_Col)));
     const int dimension = To_Int(table.Text(row, MQTT_Dimension_Col), -1);
     if (type == "INT") {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
-            return fail(texts.dimension_int);
+            return Rule_Fault{texts.dimension_int, {}};
     } else if (type == "FLOAT") {
-        if (dimension != 4 && dimension != 8) return fail(texts.dimension_float);
+        if (dimension != 4 && dimension != 8) return Rule_Fault{texts.dimension_float, {}};
     } else if (dimension < 1) {
-        return fail(texts.dimension_other);
+        return Rule_Fault{texts.dimension_other, {}};
     }
+    return std::nullopt;
+}
 
+std::optional<Rule_Fault> MQTT_Position_Fault(const Rule_Table& table, int row, MQTT_List list,
+                                              int byte_limit) {
     const int position = To_Int(table.Text(row, MQTT_Position_Col), -1);
-    if (position < 0 || position >= byte_limit) return fail(texts.position, std::to_string(byte_limit - 1));
+    if (position < 0 || position >= byte_limit)
+        return Rule_Fault{MQTT_Def(list).texts.position, std::to_string(byte_limit - 1)};
+    return std::nullopt;
+}
 
+std::optional<Rule_Fault> MQTT_Template_Fault(const Rule_Table& table, int row, MQTT_List list) {
+    const MQTT_Table_Def& def = MQTT_Def(list);
     if (Error_In_Topic_Template(Trim(table.Text(row, def.template_col))))
-        return fail(texts.template_keywords);
+        return Rule_Fault{def.texts.template_keywords, {}};
+    return std::nullopt;
+}
 
-    if (def.on_timer_col >= 0 && Trim(Upper_Ascii(table.Text(row, def.on_timer_col))) == "Y") {
-        const int time = To_Int(table.Text(row, def.time_col), -1);
-        if (time < 1 || time > 999999999) return fail(texts.time);
-    }
-    return {};
+std::optional<Rule_Fault> MQTT_Time_Fault(const Rule_Table& table, int row, MQTT_List list) {
+    const MQTT_Table_Def& def = MQTT_Def(list);
+    if (def.on_timer_col < 0 || Trim(Upper_Ascii(table.Text(row, def.on_timer_col))) != "Y")
+        return std::nullopt;
+    const int time = To_Int(table.Text(row, def.time_col), -1);
+    if (time < 1 || time > 999999999) return Rule_Fault{def.texts.time, {}};
+    return std::nullopt;
+}
+
+std::optional<Rule_Fault> MQTT_Cell_Fault(const Rule_Table& table, int row, int col, MQTT_List list,
+                                          int byte_limit) {
+    const MQTT_Table_Def& def = MQTT_Def(list);
+    if (col == MQTT_Dimension_Col) return MQTT_Dimension_Fault(table, row, list);
+    if (col == MQTT_Position_Col) return MQTT_Position_Fault(table, row, list, byte_limit);
+    if (col == def.template_col) return MQTT_Template_Fault(table, row, list);
+    if (col == def.time_col) return MQTT_Time_Fault(table, row, list);
+    return std::nullopt;
+}
+
+std::string Check_MQTT_Row(const Rule_Table& table, int row, MQTT_List list, int byte_limit,
+                           const Shared_State& state) {
+    // In the order OK reports them.
+    std::optional<Rule_Fault> fault = MQTT_Data_Type_Fault(table, row, list);
+    if (!fault) fault = MQTT_Dimension_Fault(table, row, list);
+    if (!fault) fault = MQTT_Position_Fault(table, row, list, byte_limit);
+    if (!fault) fault = MQTT_Template_Fault(table, row, list);
+    if (!fault) fault = MQTT_Time_Fault(table, row, list);
+    if (!fault) return {};
+    return state.Text(2851) + std::to_string(row) + state.Text(fault->text) + fault->tail;
 }
 
 std::string Check_MQTT_Tables(const Rule_Table& pub, const Rule_Table& sub, int byte_in, int byte_out,

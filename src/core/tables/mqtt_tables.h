@@ -11,6 +11,7 @@
 #include "tables/rule_table.h"
 
 #include <filesystem>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -95,6 +96,24 @@ Save_Result Save_MQTT_Set_Topic(const std::filesystem::path& path, const Rule_Ta
 
 // True when the template has an odd number of "$" (an unclosed keyword).
 bool Error_In_Topic_Template(std::string_view text);
+
+// The checks OK makes on the cells of a rule, one function each, so that a paste, fill or replace
+// can make the very same check on a cell it writes: the text of the rule that is broken (its index
+// and the tail OK adds to it), or none.
+struct Rule_Fault {
+    int text;
+    std::string tail;
+};
+std::optional<Rule_Fault> MQTT_Data_Type_Fault(const Rule_Table& table, int row, MQTT_List list);
+std::optional<Rule_Fault> MQTT_Dimension_Fault(const Rule_Table& table, int row, MQTT_List list);
+std::optional<Rule_Fault> MQTT_Position_Fault(const Rule_Table& table, int row, MQTT_List list,
+                                              int byte_limit);
+std::optional<Rule_Fault> MQTT_Template_Fault(const Rule_Table& table, int row, MQTT_List list);
+std::optional<Rule_Fault> MQTT_Time_Fault(const Rule_Table& table, int row, MQTT_List list);
+// The check OK makes on column `col` of a row on its own (Dimension, Position, Template, Time);
+// none for the other columns.
+std::optional<Rule_Fault> MQTT_Cell_Fault(const Rule_Table& table, int row, int col, MQTT_List list,
+                                          int byte_limit);
 
 // The message of the first check of OK that one row fails, or empty. byte_limit bounds the
 // position (Byte_IN for publish, Byte_OUT for subscribe).

@@ -158,11 +158,27 @@ void Reset_OPC_UA_Table(Rule_Table& table) {
     }
 }
 
-std::optional<std::string> OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state) {
-    if (!Has_Type(table, row) || !table.Checked(row, OPC_UA_Col::Enable)) return {};
+std::optional<std::string> Fixed_Length(std::string_view type) {
+    for (const Type_Length& known : Type_Lengths)
+        if (type == known.type) return known.fixed ? std::optional<std::string>(known.length) : std::nullopt;
+    return std::nullopt;
+}
+
+void Free_Fixed_Length(Rule_Table& table, int row) {
+    if (!table.Valid(row, OPC_UA_Col::Length) || row < 1) return;
+    if (Has_Type(table, row) || !table.Read_Only(row, OPC_UA_Col::Length)) return;
+    table.Set_Text(row, OPC_UA_Col::Length, "");
+    table.Set_Read_Only(row, OPC_UA_Col::Length, false);
+}
+
+bool OPC_UA_Position_Fault(const Rule_Table& table, int row) {
+    if (!Has_Type(table, row) || !table.Checked(row, OPC_UA_Col::Enable)) return false;
     const std::int32_t position = To_Int(table.Text(row, OPC_UA_Col::Position), -1);
-    if (position < 0 || position >= OPC_UA_Position_Limit)
-        return Format_Text(state.Text(1427), {row, OPC_UA_Position_Limit});
+    return position < 0 || position >= OPC_UA_Position_Limit;
+}
+
+std::optional<std::string> OPC_UA_Row_Message(const Rule_Table& table, int row, const Shared_State& state) {
+    if (OPC_UA_Position_Fault(table, row)) return Format_Text(state.Text(1427), {row, OPC_UA_Position_Limit});
     return {};
 }
 

@@ -52,6 +52,19 @@ void VarSetLength(Rule_Table& table, const std::string& type, int row);
 // without clearing the flags here it could never be typed into again.)
 void Reset_OPC_UA_Table(Rule_Table& table);
 
+// The length a type fixes ("4" for "Int32"); none for a type whose length the user sets, or an
+// unknown one.
+std::optional<std::string> Fixed_Length(std::string_view type);
+
+// A Length that a type had locked when the row no longer has a type: emptied and unlocked, so that
+// a row whose type was deleted is empty again.
+void Free_Fixed_Length(Rule_Table& table, int row);
+
+// The one check OK makes on a cell: true when the row is enabled, has a type and its Position is
+// not a whole number 0..1999. A paste, fill or replace makes the same check on the Positions it
+// writes.
+bool OPC_UA_Position_Fault(const Rule_Table& table, int row);
+
 // The message Controllo_dati shows for one row: text 1427 when the row is enabled, has a type and
 // its Position is not a whole number 0..1999; none otherwise. (The text itself may be blank when a
 // language file blanks it out: the row is refused all the same.)

@@ -19,6 +19,18 @@ bool Data_Row(const Rule_Table& table, int row) {
 
 } // namespace
 
+int Item_Named(const std::vector<std::string>& items, std::string_view typed) {
+    if (typed.empty()) return -1;
+    const std::string wanted = Upper_Ascii(typed);
+    int first_prefix = -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = Upper_Ascii(items[i]);
+        if (item == wanted) return static_cast<int>(i);
+        if (first_prefix < 0 && item.starts_with(wanted)) first_prefix = static_cast<int>(i);
+    }
+    return first_prefix;
+}
+
 Rule_Table::Rule_Table(std::vector<Rule_Column> columns_, int row_count)
     : columns(std::move(columns_)), rows(std::max(row_count, 0)),
       cells(static_cast<std::size_t>(rows) * columns.size()),

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr {
@@ -41,6 +42,11 @@ struct Rule_Column {
     Cell_Align align = Cell_Align::Left;
     int hint_text = -1; // text-table index of the header hint; -1: none
 };
+
+// The item of a drop-down list that text typed into the closed list names, ignoring case: the item
+// equal to it, else the first item that begins with it; -1 when none does (or nothing was typed).
+// So "I" names "Int16", "Int3" names "Int32", and "Byte" names "Byte" before "ByteString".
+int Item_Named(const std::vector<std::string>& items, std::string_view typed);
 
 struct Rule_Cell {
     std::string text;

@@ -76,7 +76,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Gui_Context& context_, QWidget* parent)
         if (def.click)
             connect(def.button, &QPushButton::clicked, this, def.click);
         else
-            connect(def.button, &QPushButton::clicked, this, &QDialog::reject);
+            connect(def.button, &QPushButton::clicked, this, &TFMQTT_Set_Topic::reject);
     }
     Set_Lang();
 }
@@ -92,7 +92,7 @@ Rule_Grid* TFMQTT_Set_Topic::Make_Grid(QWidget* page, const QString& name, MQTT_
     layout->addWidget(find_bar);
     layout->addWidget(grid);
     grid->Set_Find_Bar(find_bar);
-    grid->Set_Editing(MQTT_Edit_Rules(), context.state, context.messages);
+    grid->Set_Editing(MQTT_Edit_Rules(list), context.state, context.messages);
     grid->Set_Table(Make_MQTT_Table(list));
     grid->Set_Options(&context.state); // Enter to the next field, header auto-size
     // A Template cell opens the template dialog on double click instead of its in-place editor.
@@ -183,6 +183,7 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
 
 void TFMQTT_Set_Topic::Btn_CopyRowClick() {
     Rule_Grid* grid = Active_Grid();
+    grid->setFocus(); // the keys (Ctrl+Z first of all) stay with the table
     Copy_Row(grid->Table(), grid->Current_Row(), context.state);
     Do_Copy_Pub = grid == ACG_Pub;
     Do_Copy_Sub = grid == ACG_Sub;
@@ -190,6 +191,7 @@ void TFMQTT_Set_Topic::Btn_CopyRowClick() {
 
 void TFMQTT_Set_Topic::Btn_PasteRowClick() {
     Rule_Grid* grid = Active_Grid();
+    grid->setFocus(); // the keys (Ctrl+Z first of all) stay with the table
     const int row = grid->Current_Row();
     const bool copied = grid == ACG_Pub ? Do_Copy_Pub : Do_Copy_Sub;
     if (Paste_Row(grid->Table(), row, copied, context.state, context.messages)) grid->Refresh_Row(row);
@@ -197,6 +199,7 @@ void TFMQTT_Set_Topic::Btn_PasteRowClick() {
 
 void TFMQTT_Set_Topic::Btn_DelRowClick() {
     Rule_Grid* grid = Active_Grid();
+    grid->setFocus();                         // the keys (Ctrl+Z first of all) stay with the table
     if (grid->Delete_Selected_Rows()) return; // several whole rows
     const int row = grid->Current_Row();
     if (!context.messages.Question(T(2823) + std::to_string(row))) return;
@@ -206,6 +209,7 @@ void TFMQTT_Set_Topic::Btn_DelRowClick() {
 
 void TFMQTT_Set_Topic::Btn_InsRowClick() {
     Rule_Grid* grid = Active_Grid();
+    grid->setFocus(); // the keys (Ctrl+Z first of all) stay with the table
     if (grid->Insert_Selected_Rows()) return;
     Insert_Row(grid->Table(), grid->Current_Row(), false);
     grid->Refresh();
@@ -260,6 +264,11 @@ void TFMQTT_Set_Topic::Show_Form_Topic(Rule_Grid* grid, int row, int col) {
     if (dialog->exec() != QDialog::Accepted || !dialog->RE_TopicTemplate->document()->isModified()) return;
     grid->Table().Set_Text(row, col, S(dialog->RE_TopicTemplate->toPlainText()));
     grid->Refresh_Row(row);
+}
+
+void TFMQTT_Set_Topic::reject() {
+    if (May_Discard_Changes(ACG_Pub->Changed() || ACG_Sub->Changed(), context.state, context.messages))
+        Base_Dialog::reject();
 }
 
 } // namespace cfr::gui

@@ -18,6 +18,8 @@ public:
     void Set_Lang() override;
 
     void FormShow() override;
+    // Cancel, Esc and the window's close button: with changes that OK has not saved, asks first.
+    void reject() override;
     bool Controllo_dati();
     void Btn_OKClick();
     void Btn_CopyRowClick();

@@ -78,7 +78,7 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* p
         if (entry.click)
             connect(button, &QPushButton::clicked, this, entry.click);
         else
-            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+            connect(button, &QPushButton::clicked, this, &TFOPC_UA_Server_Access::reject);
     }
     Set_Lang();
 }
@@ -118,23 +118,27 @@ void TFOPC_UA_Server_Access::Btn_OKClick() {
 }
 
 void TFOPC_UA_Server_Access::Btn_DelRowClick() {
+    ASG->setFocus();                         // the keys (Ctrl+Z first of all) stay with the list
     if (ASG->Delete_Selected_Rows()) return; // several whole rows
     Delete_OPC_UA_Row(ASG->Table(), ASG->Current_Row(), context.state, context.messages);
     ASG->Refresh();
 }
 
 void TFOPC_UA_Server_Access::Btn_InsRowClick() {
+    ASG->setFocus();
     if (ASG->Insert_Selected_Rows()) return;
     Insert_Row_Check(ASG->Table(), ASG->Current_Row(), true);
     ASG->Refresh();
 }
 
 void TFOPC_UA_Server_Access::Btn_CopyRowClick() {
+    ASG->setFocus();
     Copy_Row_Check(ASG->Table(), ASG->Current_Row(), context.state);
     Do_Copy = true;
 }
 
 void TFOPC_UA_Server_Access::Btn_PasteRowClick() {
+    ASG->setFocus();
     const int row = ASG->Current_Row();
     if (Paste_OPC_UA_Row(ASG->Table(), row, Do_Copy, context.state, context.messages)) ASG->Refresh_Row(row);
 }
@@ -161,6 +165,10 @@ void TFOPC_UA_Server_Access::ASGComboChange(int row, int col, const QString& tex
     if (col != OPC_UA_Col::Type) return;
     VarSetLength(ASG->Table(), S(text), row);
     ASG->Refresh_Row(row);
+}
+
+void TFOPC_UA_Server_Access::reject() {
+    if (May_Discard_Changes(ASG->Changed(), context.state, context.messages)) Base_Dialog::reject();
 }
 
 } // namespace cfr::gui

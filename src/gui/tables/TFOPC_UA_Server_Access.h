@@ -29,6 +29,8 @@ public:
     bool Do_Copy = false; // a row of this list was copied since the window was shown
 
     void FormShow() override;
+    // Cancel, Esc and the window's close button: with changes that OK has not saved, asks first.
+    void reject() override;
     void Btn_OKClick();
     void Btn_DelRowClick();
     void Btn_InsRowClick();

@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <algorithm>
+#include <optional>
 
 namespace cfr::gui {
 
@@ -56,6 +57,11 @@ Rule_Grid::Rule_Grid(QWidget* parent)
     corner = findChild<QAbstractButton*>();
     if (corner) corner->installEventFilter(this);
 
+    // A selection the user makes (click, drag, keys, the row numbers) is the user's again.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selecting) selection_by_program = false;
+    });
+    connect(rows, &QHeaderView::sectionPressed, this, [this] { selection_by_program = false; });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!current.isValid()) return;
         const Cell_Pos cell = Rule_Grid_Model::Cell_Of(current);
@@ -179,6 +185,11 @@ void Rule_Grid::Jump() {
 }
 
 void Rule_Grid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ShiftModifier) {
+        Select_Whole_Rows();
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && options && options->Enable_Jump_Field_Tables) {
         // Enter from an editor is handled by the delegate; one that reaches the grid while an
@@ -192,6 +203,71 @@ void Rule_Grid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void Rule_Grid::Select_Whole_Rows() {
+    const std::vector<int> rows = Selected_Rows(Table(), Current_Selection());
+    if (rows.empty()) return;
+    QItemSelection whole;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+        whole.select(Index_Of({rows[i], 1}), Index_Of({rows[end - 1], Table().Col_Count() - 1}));
+        i = end;
+    }
+    selectionModel()->select(whole, QItemSelectionModel::ClearAndSelect);
+    selection_by_program = false;
+}
+
+namespace {
+
+bool Is_Jump_Key(int key) {
+    return key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Up || key == Qt::Key_Down ||
+           key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+} // namespace
+
+QModelIndex Rule_Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    std::optional<Jump_Key> key;
+    switch (action) {
+    case MoveHome:
+        key = Jump_Key::Home;
+        break;
+    case MoveEnd:
+        key = Jump_Key::End;
+        break;
+    case MoveUp:
+        key = Jump_Key::Up;
+        break;
+    case MoveDown:
+        key = Jump_Key::Down;
+        break;
+    case MoveLeft:
+        key = Jump_Key::Left;
+        break;
+    case MoveRight:
+        key = Jump_Key::Right;
+        break;
+    default:
+        break;
+    }
+    if (key && (modifiers & Qt::ControlModifier)) return Index_Of(Ctrl_Jump(Table(), Current_Cell(), *key));
+    return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags Rule_Grid::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+    // The view's own rule keeps the selection where it was when Ctrl moves the cursor (so that
+    // Ctrl+click can add cells); a spreadsheet selects the cell Ctrl+Home, Ctrl+End or Ctrl+arrow
+    // goes to, and extends to it with Shift.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && Is_Jump_Key(key->key()))
+            return (key->modifiers() & Qt::ShiftModifier) ? QItemSelectionModel::SelectCurrent
+                                                          : QItemSelectionModel::ClearAndSelect;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void Rule_Grid::mouseDoubleClickEvent(QMouseEvent* event) {

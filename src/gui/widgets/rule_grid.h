@@ -112,11 +112,16 @@ public:
     Selection Current_Selection() const;
     // Rows whose every shown column is selected; empty when the selection is not whole rows.
     std::vector<int> Selected_Whole_Rows() const;
-    // Selects the block between two corners; the current cell goes to its top-left cell.
+    // Selects the block between two corners; the current cell goes to its top-left cell. The
+    // program shows it (what an edit changed, a match): it never makes the row buttons act on
+    // several rows, until the user selects anew.
     void Select_Cells(Cell_Pos from, Cell_Pos to);
 
-    // The table as it is now is where undo stops (a show by the program, a new table).
+    // The table as it is now is where undo stops (a show by the program, a new table), and what
+    // Changed() compares with.
     void Reset_History();
+    // The table differs from what it was at the last Reset_History (read-only flags aside).
+    bool Changed() const;
     // Whatever changed since the last record becomes one undo step.
     void Record_Edit();
     const Edit_History& History() const { return history; }
@@ -134,8 +139,8 @@ public:
     void Redo();
     void Fill(Grid_Action kind);
     void Open_Find(bool replace);
-    // The row buttons with several whole rows selected: one question naming how many, then all
-    // of them. False (nothing done) when fewer than two whole rows are selected: the button then
+    // The row buttons with several whole rows that the user selected: one question naming how
+    // many, then all of them. False (nothing done) otherwise (Row_Button_Rows): the button then
     // acts on the current row as always.
     bool Delete_Selected_Rows();
     bool Insert_Selected_Rows();
@@ -153,12 +158,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl with Home, End or an arrow moves as in a spreadsheet and selects the cell it goes to
+    // (with Shift, extends the selection to it).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     void Lay_Out();
+    // Shift+Space: every row that holds a selected cell, selected whole.
+    void Select_Whole_Rows();
     void Jump();
     void Sync_Hidden();
     void Header_Double_Click(int section);
@@ -180,8 +192,11 @@ private:
     const Shared_State* texts = nullptr;
     Message_Box* messages = nullptr;
     Edit_History history;
+    Rule_Table shown_table; // as at the last Reset_History
     bool record_pending = false;
-    std::vector<QAction*> actions; // by Grid_Action
+    bool selection_by_program = false; // the selection shows an edit; the user did not pick it
+    bool selecting = false;            // the program is changing the selection
+    std::vector<QAction*> actions;     // by Grid_Action
     QMenu* context_menu = nullptr;
     Grid_Find_Bar* find_bar = nullptr;
 };

@@ -18,8 +18,34 @@ namespace {
 // of its items, and a line edit would flatten a multi-line template).
 const char* const Original_Property = "rule_grid_original";
 
+// What the user typed into a drop-down list without free text since its editor opened.
+const char* const Typed_Property = "rule_grid_typed";
+
 const Rule_Column& Column_Of(const Rule_Grid_Model* model, const QModelIndex& index) {
     return model->Table().Column(Rule_Grid_Model::Cell_Of(index).col);
+}
+
+// A key typed into a drop-down list: the list shows the item the whole typed text names (the
+// combo box's own search would start again at each pause, and the first key alone would pick and
+// close). True when the key was taken.
+bool Type_Into_List(QComboBox* combo, const QKeyEvent* key) {
+    QString typed = combo->property(Typed_Property).toString();
+    if (key->key() == Qt::Key_Backspace) {
+        if (typed.isEmpty()) return false;
+        typed.chop(1);
+    } else {
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        if (typed.isEmpty() && text == QStringLiteral(" ")) return false; // Space opens the list
+        typed += text;
+    }
+    combo->setProperty(Typed_Property, typed);
+    std::vector<std::string> items;
+    for (int i = 0; i < combo->count(); ++i) items.push_back(S(combo->itemText(i)));
+    combo->setCurrentIndex(Item_Named(items, S(typed)));
+    return true;
 }
 
 } // namespace
@@ -46,6 +72,7 @@ QWidget* Rule_Grid_Delegate::createEditor(QWidget* parent, const QStyleOptionVie
     const QPersistentModelIndex target(index);
     auto* self = const_cast<Rule_Grid_Delegate*>(this);
     connect(combo, &QComboBox::activated, self, [self, combo, target] {
+        combo->setProperty(Typed_Property, QString()); // picked, not typed: Picked follows below
         emit self->commitData(combo);
         if (!combo->isEditable()) emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
         if (target.isValid()) emit self->Picked(target);
@@ -77,6 +104,9 @@ void Rule_Grid_Delegate::setModelData(QWidget* editor, QAbstractItemModel* model
     }
     if (text == editor->property(Original_Property).toString()) return;
     model->setData(index, text, Qt::EditRole);
+    // An item chosen by typing is picked as much as one chosen from the list.
+    if (!editor->property(Typed_Property).toString().isEmpty())
+        emit const_cast<Rule_Grid_Delegate*>(this)->Picked(index);
 }
 
 QRect Rule_Grid_Delegate::Check_Rect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -142,6 +172,11 @@ bool Rule_Grid_Delegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 }
 
 bool Rule_Grid_Delegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* combo = qobject_cast<QComboBox*>(object);
+        if (combo && !combo->isEditable() && Type_Into_List(combo, static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress && Enter_Jumps && Enter_Jumps()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto* editor = qobject_cast<QWidget*>(object);

@@ -185,6 +185,7 @@ void Rule_Grid::contextMenuEvent(QContextMenuEvent* event) {
 Selection Rule_Grid::Current_Selection() const {
     Selection selection;
     selection.current = Current_Cell();
+    selection.by_program = selection_by_program;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         selection.ranges.push_back(
             {range.top() + 1, range.left() + 1, range.bottom() + 1, range.right() + 1});
@@ -199,8 +200,11 @@ void Rule_Grid::Select_Cells(Cell_Pos from, Cell_Pos to) {
     const QModelIndex first = Index_Of({std::min(from.row, to.row), std::min(from.col, to.col)});
     const QModelIndex last = Index_Of({std::max(from.row, to.row), std::max(from.col, to.col)});
     if (!first.isValid() || !last.isValid()) return;
+    selecting = true;
     selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+    selecting = false;
+    selection_by_program = true;
     scrollTo(first);
 }
 
@@ -219,7 +223,12 @@ void Rule_Grid::Select_Changed(const std::vector<Cell_Pos>& cells) {
 
 void Rule_Grid::Reset_History() {
     history.Reset(Table());
+    shown_table = Table();
     if (!actions.empty()) Update_Actions();
+}
+
+bool Rule_Grid::Changed() const {
+    return Table_Changed(shown_table, Table());
 }
 
 void Rule_Grid::Record_Edit() {
@@ -331,7 +340,7 @@ void Rule_Grid::Fill(Grid_Action kind) {
 }
 
 bool Rule_Grid::Delete_Selected_Rows() {
-    const std::vector<int> rows = Selected_Whole_Rows();
+    const std::vector<int> rows = Row_Button_Rows(Table(), Current_Selection());
     if (!texts || !messages || rows.size() < 2) return false;
     const long long count = static_cast<long long>(rows.size());
     if (!messages->Question(Format_Text(texts->Text(edit_text::Delete_Rows_Question), {count}))) return true;
@@ -342,7 +351,7 @@ bool Rule_Grid::Delete_Selected_Rows() {
 }
 
 bool Rule_Grid::Insert_Selected_Rows() {
-    const std::vector<int> rows = Selected_Whole_Rows();
+    const std::vector<int> rows = Row_Button_Rows(Table(), Current_Selection());
     if (!texts || !messages || rows.size() < 2) return false;
     const long long count = static_cast<long long>(rows.size());
     if (!messages->Question(Format_Text(texts->Text(edit_text::Insert_Rows_Question), {count}))) return true;
