@@ -192,9 +192,12 @@ TEST(Clip_Text, Binary_Bytes_Read_As_Text_Without_Going_Past_The_Input) {
     const Clip_Read read = Parse_Tsv(bytes);
     ASSERT_EQ(read.fault, Clip_Fault::None);
     ASSERT_EQ(read.cells.size(), 2u);
-    // Bytes that are not UTF-8 are replaced, never passed on.
+    // Bytes that are not UTF-8 are replaced, never passed on, and so is NUL.
     for (const auto& row : read.cells)
-        for (const std::string& cell : row) EXPECT_EQ(cell.find('\xFF'), std::string::npos);
+        for (const std::string& cell : row)
+            EXPECT_EQ(cell.find_first_of(std::string("\xFF\0", 2)), std::string::npos);
+    EXPECT_EQ(Parse_Html_Table(std::string("<table><td>a\0b", 14)).cells, (Cell_Block{{"a\xEF\xBF\xBD"
+                                                                                       "b"}}));
     const Clip_Read html = Parse_Html_Table("<table><tr><td>\xFF&#0;&#x110000;&#99999999999;</td>");
     ASSERT_EQ(html.fault, Clip_Fault::None);
     EXPECT_EQ(html.cells, (Cell_Block{{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}));
@@ -207,7 +210,7 @@ TEST(Clip_Text, Writes_Tab_Separated_Text_As_Spreadsheets_Quote_It) {
 
 // What the program copies reads back the same.
 TEST(Clip_Text, Written_Text_Reads_Back_The_Same_Cells) {
-    const Cell_Block block{{"Topic", "  two  blanks ", "a&b<c>\"d\"", ""},
+    const Cell_Block block{{"\xEF\xBB\xBFTopic after a byte-order mark", "  two  blanks ", "a&b<c>\"d\"", ""},
                            {"line1\nline2", "tab\tinside", " ", "\xC3\xA9t\xC3\xA9 $VALUE$"},
                            {"{\"t\": $VALUE$, \n \"u\": 1}", "\"q\"", "", ""}};
     EXPECT_EQ(Parse_Tsv(Block_Tsv(block)).cells, block);

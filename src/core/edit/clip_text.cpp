@@ -9,8 +9,12 @@
 namespace cfr {
 namespace {
 
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
 bool Needs_Quotes(std::string_view cell) {
-    return cell.find_first_of("\t\r\n\"") != std::string_view::npos;
+    // A byte-order mark at the start of the text is dropped when read: in quotes it is kept.
+    return cell.find_first_of("\t\r\n\"") != std::string_view::npos || Starts_With(cell, Byte_Order_Mark);
 }
 
 void Append_Quoted(std::string& out, std::string_view cell) {
@@ -258,6 +262,10 @@ private:
                 cell += ' ';
             return;
         }
+        if (c == '\0') {
+            cell += Replacement; // NUL is no text a cell can hold
+            return;
+        }
         if (c == '&') {
             bool no_break = false;
             if (const std::size_t used = Decode_Reference(html, i, cell, no_break); used > 0) {
@@ -397,7 +405,7 @@ std::string Block_Sylk(const Cell_Block& block) {
 
 Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits, Tsv_Quotes quotes) {
     if (text.size() > limits.max_bytes) return {{}, Clip_Fault::Too_Large};
-    if (Starts_With(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (Starts_With(text, Byte_Order_Mark)) text.remove_prefix(Byte_Order_Mark.size());
     std::string repaired;
     if (!Is_Valid_Utf8(text)) {
         repaired = To_Utf8(To_Utf16(text));
@@ -405,6 +413,14 @@ Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits, Tsv_Quotes
     }
     // Some programs end their clipboard text with NUL characters.
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    // NUL is no text a cell can hold.
+    if (text.find('\0') != std::string_view::npos) {
+        std::string replaced;
+        for (const char c : text)
+            replaced += c == '\0' ? std::string_view(Replacement) : std::string_view(&c, 1);
+        repaired = std::move(replaced);
+        text = repaired;
+    }
     Block_Builder block(limits);
     std::size_t i = 0;
     const std::size_t n = text.size();
