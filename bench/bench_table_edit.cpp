@@ -90,7 +90,7 @@ void BM_Copy_Whole_Publish_Table(benchmark::State& state) {
     for (auto _ : state) {
         const std::optional<cfr::Cell_Block> block = cfr::Copy_Block(table, all);
         benchmark::DoNotOptimize(cfr::Block_Tsv(*block));
-        benchmark::DoNotOptimize(cfr::Block_Html(*block));
+        benchmark::DoNotOptimize(cfr::Block_Sylk(*block));
     }
 }
 BENCHMARK(BM_Copy_Whole_Publish_Table)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // bar, and refused pastes.
 
 #include "app/projects.h"
+#include "edit/clip_text.h"
 #include "gui_test_support.h"
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/TFOPC_UA_Server_Access.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -88,6 +90,12 @@ Snapshot Cells_Of(const Rule_Table& table) {
 void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(widget, key, modifiers);
     QCoreApplication::processEvents();
+}
+
+QByteArray Calc_Fixture(const char* name) {
+    QFile file(QStringLiteral(CFR117_FIXTURE_DIR "/calc74/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
 }
 
 void Put_On_Clipboard(const QString& plain) {
@@ -204,7 +212,9 @@ private slots:
             Key(grid, Qt::Key_C, Qt::ControlModifier);
             const QString copied = QGuiApplication::clipboard()->text();
             QVERIFY2(copied.contains(QStringLiteral("row1/temp")), c.name);
-            QVERIFY2(QGuiApplication::clipboard()->mimeData()->hasHtml(), c.name);
+            // SYLK, which Calc pastes without a dialog and with every cell as text.
+            QVERIFY2(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(Sylk_Mime)),
+                     c.name);
             QCOMPARE(copied.count(QLatin1Char('\n')), 2);
 
             grid->Select_Cells({10, first}, {10, first});
@@ -216,6 +226,23 @@ private slots:
             QCOMPARE(Text(10, c.text_col), QString());
             Key(grid, Qt::Key_Y, Qt::ControlModifier);
             QCOMPARE(Text(11, c.text_col), QStringLiteral("row2/temp"));
+            Close();
+        }
+    }
+
+    // A cell copied in Calc 7.4 after another program asked it for its Link format: its own form
+    // shows the line break as a blank, only its HTML holds the break.
+    void A_Cell_From_Calc_Keeps_Its_Line_Break_And_The_Blanks_After_It() {
+        for (const Grid_Case& c : Cases) {
+            Open(c);
+            auto* mime = new QMimeData;
+            mime->setData(QString::fromLatin1(Libreoffice_Tsv_Mime), Calc_Fixture("cell-after-link.tsvc"));
+            mime->setData(QStringLiteral("text/html"), Calc_Fixture("cell.html"));
+            mime->setText(QString::fromUtf8(Calc_Fixture("cell.txt")));
+            QGuiApplication::clipboard()->setMimeData(mime);
+            grid->Select_Cells({5, c.text_col}, {5, c.text_col});
+            Key(grid, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(Text(5, c.text_col), QStringLiteral("Line A\n   Line B"));
             Close();
         }
     }

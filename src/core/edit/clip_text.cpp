@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace cfr {
 namespace {
 
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
 bool Needs_Quotes(std::string_view cell) {
-    return cell.find_first_of("\t\r\n\"") != std::string_view::npos;
+    // A byte-order mark at the start of the text is dropped when read: in quotes it is kept.
+    return cell.find_first_of("\t\r\n\"") != std::string_view::npos || Starts_With(cell, Byte_Order_Mark);
 }
 
 void Append_Quoted(std::string& out, std::string_view cell) {
@@ -19,46 +24,6 @@ void Append_Quoted(std::string& out, std::string_view cell) {
         out += c;
     }
     out += '"';
-}
-
-void Append_Html_Escaped(std::string& out, std::string_view cell) {
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-        const char c = cell[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            if (i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
-            out += "<br>";
-            break;
-        case '\n':
-            out += "<br>";
-            break;
-        // A browser folds blanks: those it would lose (leading, trailing, runs) go as no-break
-        // spaces, which this program's reader takes back as blanks.
-        case ' ':
-            out += (i == 0 || i + 1 == cell.size() || cell[i + 1] == ' ' || cell[i - 1] == ' ' ||
-                    cell[i + 1] == '\n' || cell[i + 1] == '\r' || cell[i - 1] == '\n')
-                       ? "&nbsp;"
-                       : " ";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += c;
-        }
-    }
 }
 
 bool Ascii_Space(char c) {
@@ -119,14 +84,14 @@ private:
 
 // ---- HTML ----
 
-// A no-break space while a cell is read: not folded, a blank in the cell.
-constexpr const char* No_Break = "\x01";
-
 // A character reference at text[i] ('&'); appends what it stands for and returns its length, or 0
-// when it is none this reader knows (the '&' then stays as written).
-std::size_t Decode_Reference(std::string_view text, std::size_t i, std::string& out) {
-    const std::size_t end = text.find(';', i);
-    if (end == std::string_view::npos || end - i > 32) return 0;
+// when it is none this reader knows (the '&' then stays as written). A no-break space appends
+// nothing and sets `no_break`: the caller keeps it from being folded.
+std::size_t Decode_Reference(std::string_view text, std::size_t i, std::string& out, bool& no_break) {
+    constexpr std::size_t Longest = 32;
+    const std::size_t semicolon = text.substr(i, Longest + 1).find(';');
+    if (semicolon == std::string_view::npos) return 0;
+    const std::size_t end = i + semicolon;
     const std::string_view name = text.substr(i + 1, end - i - 1);
     if (name.empty()) return 0;
     if (name[0] == '#') {
@@ -150,10 +115,14 @@ std::size_t Decode_Reference(std::string_view text, std::size_t i, std::string& 
         Append_Utf8(out, code == 0 ? 0xFFFD : code);
         return end - i + 1;
     }
+    if (name == "nbsp") {
+        no_break = true;
+        return end - i + 1;
+    }
     static const struct {
         const char* name;
         const char* text;
-    } named[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", No_Break}};
+    } named[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
     for (const auto& entry : named) {
         if (name != entry.name) continue;
         out += entry.text;
@@ -264,14 +233,14 @@ private:
         if (!in_row) in_row = block.Start_Row();
         in_cell = true;
         cell.clear();
+        kept = 0;
         span = std::clamp(colspan, 1, 1000);
     }
 
     void Close_Cell() {
         if (!in_cell) return;
         in_cell = false;
-        while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\n')) cell.pop_back();
-        std::replace(cell.begin(), cell.end(), '\x01', ' ');
+        while (cell.size() > kept && (cell.back() == ' ' || cell.back() == '\n')) cell.pop_back();
         if (!block.Add_Cell(std::move(cell))) return;
         for (int k = 1; k < span && block.Add_Cell({}); ++k) {
         }
@@ -281,17 +250,29 @@ private:
     void Close_Row() { in_row = false; }
 
     void Line_Break() {
-        while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+        while (cell.size() > kept && cell.back() == ' ') cell.pop_back();
         cell += '\n';
     }
 
     void Text(char c, std::size_t& i) {
         if (Ascii_Space(c)) {
-            if (!cell.empty() && cell.back() != ' ' && cell.back() != '\n') cell += ' ';
+            // Folded as a browser shows it: no blank at the start, after a line break or another
+            // blank, unless that blank was a no-break space.
+            if (!cell.empty() && (cell.size() == kept || (cell.back() != ' ' && cell.back() != '\n')))
+                cell += ' ';
+            return;
+        }
+        if (c == '\0') {
+            cell += Replacement; // NUL is no text a cell can hold
             return;
         }
         if (c == '&') {
-            if (const std::size_t used = Decode_Reference(html, i, cell); used > 0) {
+            bool no_break = false;
+            if (const std::size_t used = Decode_Reference(html, i, cell, no_break); used > 0) {
+                if (no_break) {
+                    cell += ' ';
+                    kept = cell.size();
+                }
                 i += used - 1;
                 return;
             }
@@ -305,8 +286,72 @@ private:
     bool in_cell = false;
     bool finished = false;
     std::string cell;
+    std::size_t kept = 0; // the cell's text up to here ends in a no-break space: never trimmed
     int span = 1;
 };
+
+// ---- line breaks that Calc's own form lost ----
+
+// `tsv` is a cell as LibreOffice's form shows it once it has lost its line breaks: each break a
+// blank, every other blank as typed. `html` is the same cell from the HTML: the breaks there, the
+// blanks folded. Puts each break into the blank it became, keeping every other blank; nothing
+// when the two do not line up. The blank that follows a line's text is taken for the break, so
+// blanks at the end of a line move to the start of the next: the two texts cannot tell them apart.
+std::optional<std::string> Restore_Breaks(std::string_view tsv, std::string_view html) {
+    std::string out(tsv);
+    std::size_t at = 0;
+    const auto blanks_at = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < tsv.size() && tsv[end] == ' ') ++end;
+        return end - from;
+    };
+    std::size_t line_start = 0;
+    while (true) {
+        const std::size_t line_end = std::min(html.find('\n', line_start), html.size());
+        const std::string_view line = html.substr(line_start, line_end - line_start);
+        // Blanks at the start of a line are folded away in the HTML (a no-break space is not).
+        if (!line.empty() && line[0] != ' ') at += blanks_at(at);
+        for (std::size_t k = 0; k < line.size();) {
+            if (line[k] == ' ') {
+                std::size_t run = 0;
+                while (k < line.size() && line[k] == ' ') ++k, ++run;
+                const std::size_t found = blanks_at(at);
+                if (found < run) return std::nullopt;
+                at += found;
+            } else {
+                if (at >= tsv.size() || tsv[at] != line[k]) return std::nullopt;
+                ++at;
+                ++k;
+            }
+        }
+        if (line_end == html.size()) break;
+        if (at >= tsv.size() || tsv[at] != ' ') return std::nullopt;
+        out[at++] = '\n';
+        line_start = line_end + 1;
+    }
+    // Blanks at the end of the cell are folded away in the HTML.
+    return at + blanks_at(at) == tsv.size() ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+// Cells of LibreOffice's form that hold no line break take the breaks of the HTML's cells, where
+// the HTML has the same shape (rows and cells).
+void Restore_Breaks(Cell_Block& cells, const Cell_Block& html) {
+    if (html.size() != cells.size()) return;
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        if (html[r].size() != cells[r].size()) return;
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            std::string& cell = cells[r][c];
+            const std::string& shown = html[r][c];
+            if (shown.find('\n') == std::string::npos || cell.find('\n') != std::string::npos) continue;
+            std::optional<std::string> restored = Restore_Breaks(cell, shown);
+            cell = restored ? std::move(*restored) : shown;
+        }
+}
+
+bool Tsv_Separator(char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
 } // namespace
 
@@ -325,24 +370,42 @@ std::string Block_Tsv(const Cell_Block& block) {
     return out;
 }
 
-std::string Block_Html(const Cell_Block& block) {
-    std::string out = "<meta charset=\"utf-8\"><table>";
-    for (const auto& row : block) {
-        out += "<tr>";
-        for (const std::string& cell : row) {
-            out += "<td>";
-            Append_Html_Escaped(out, cell);
-            out += "</td>";
+std::string Block_Sylk(const Cell_Block& block) {
+    // "CALCOOO32" tells Calc that ESC " :" stands for a line break.
+    std::string out = "ID;PCALCOOO32\n";
+    for (std::size_t r = 0; r < block.size(); ++r) {
+        for (std::size_t c = 0; c < block[r].size(); ++c) {
+            const std::string& cell = block[r][c];
+            out += "C;X" + std::to_string(c + 1) + ";Y" + std::to_string(r + 1) + ";K";
+            // A whole number as Calc shows it goes as a number, so that Calc can count with it
+            // and gives back the same text; everything else as text.
+            if (const std::optional<std::int32_t> number = Parse_Int(cell);
+                number && std::to_string(*number) == cell) {
+                out += cell + "\n";
+                continue;
+            }
+            out += '"';
+            for (std::size_t i = 0; i < cell.size(); ++i) {
+                const char ch = cell[i];
+                if (ch == ';') {
+                    out += ";;";
+                } else if (ch == '\n' || ch == '\r') {
+                    if (ch == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
+                    out += "\x1B :";
+                } else {
+                    out += ch;
+                }
+            }
+            out += "\"\n";
         }
-        out += "</tr>";
     }
-    out += "</table>";
+    out += "E\n";
     return out;
 }
 
-Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits) {
+Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits, Tsv_Quotes quotes) {
     if (text.size() > limits.max_bytes) return {{}, Clip_Fault::Too_Large};
-    if (Starts_With(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (Starts_With(text, Byte_Order_Mark)) text.remove_prefix(Byte_Order_Mark.size());
     std::string repaired;
     if (!Is_Valid_Utf8(text)) {
         repaired = To_Utf8(To_Utf16(text));
@@ -350,6 +413,14 @@ Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits) {
     }
     // Some programs end their clipboard text with NUL characters.
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    // NUL is no text a cell can hold.
+    if (text.find('\0') != std::string_view::npos) {
+        std::string replaced;
+        for (const char c : text)
+            replaced += c == '\0' ? std::string_view(Replacement) : std::string_view(&c, 1);
+        repaired = std::move(replaced);
+        text = repaired;
+    }
     Block_Builder block(limits);
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -362,11 +433,10 @@ Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits) {
         }
         std::string cell;
         std::size_t next = i;
-        bool quoted_ok = false;
         if (text[i] == '"' && !unclosed_tail) {
-            // A quoted cell: "" is one quote; what follows the closing quote up to the separator
-            // joins the cell as written.
+            // A quoted cell: "" is one quote.
             std::size_t k = i + 1;
+            bool closed = false;
             while (k < n) {
                 if (text[k] == '"') {
                     if (k + 1 < n && text[k + 1] == '"') {
@@ -374,22 +444,26 @@ Clip_Read Parse_Tsv(std::string_view text, const Clip_Limits& limits) {
                         k += 2;
                         continue;
                     }
-                    quoted_ok = true;
+                    closed = true;
                     ++k;
                     break;
                 }
                 cell += text[k++];
             }
-            next = k;
-            if (!quoted_ok) {
-                // No closing quote: the quote is a character like any other.
-                cell.clear();
+            if (!closed)
                 unclosed_tail = true;
+            else if (quotes == Tsv_Quotes::Around_Breaks)
+                closed =
+                    (k == n || Tsv_Separator(text[k])) && cell.find_first_of("\t\n\r") != std::string::npos;
+            if (closed) {
+                next = k;
+            } else {
+                // Not a quoted cell: the quote is a character like any other.
+                cell.clear();
             }
         }
-        if (!quoted_ok) next = i;
-        while (next < n && text[next] != '\t' && text[next] != '\n' && text[next] != '\r')
-            cell += text[next++];
+        // What follows a closing quote up to the separator joins the cell as written.
+        while (next < n && !Tsv_Separator(text[next])) cell += text[next++];
         if (!block.Add_Cell(std::move(cell))) break;
         if (next >= n) break;
         if (text[next] == '\t') {
@@ -426,18 +500,21 @@ std::string Utf16le_To_Utf8(std::string_view bytes) {
 }
 
 std::string Libreoffice_Tsv_Text(std::string_view bytes) {
-    // Calc 7.4 on Linux hands this format over as UTF-8; other builds as UTF-16LE. UTF-16 text of
-    // a table is mostly ASCII, so every other byte is zero; UTF-8 text never holds a zero byte.
-    std::size_t zeros = 0;
-    for (std::size_t i = 1; i < bytes.size(); i += 2) zeros += bytes[i] == '\0';
-    const bool utf16 = Starts_With(bytes, "\xFF\xFE") || (bytes.size() >= 2 && zeros * 4 >= bytes.size());
+    // Calc 7.4 with its GTK 3 plugin hands this format over as UTF-16LE; UTF-8 is read too. Calc
+    // ends every row with a line end, so its UTF-16 holds a zero byte at an odd place even when
+    // every cell is Chinese; UTF-8 text holds no zero byte.
+    bool utf16 = Starts_With(bytes, "\xFF\xFE");
+    for (std::size_t i = 1; i < bytes.size() && !utf16; i += 2) utf16 = bytes[i] == '\0';
     return utf16 ? Utf16le_To_Utf8(bytes) : std::string(bytes);
 }
 
 Clip_Read Read_Clip(const Clip_Offer& offer, const Clip_Limits& limits) {
     if (offer.libreoffice_tsv && !offer.libreoffice_tsv->empty()) {
         if (offer.libreoffice_tsv->size() > limits.max_bytes * 2) return {{}, Clip_Fault::Too_Large};
-        Clip_Read read = Parse_Tsv(Libreoffice_Tsv_Text(*offer.libreoffice_tsv), limits);
+        Clip_Read read =
+            Parse_Tsv(Libreoffice_Tsv_Text(*offer.libreoffice_tsv), limits, Tsv_Quotes::Around_Breaks);
+        if (read.fault == Clip_Fault::None && offer.html && !offer.html->empty())
+            Restore_Breaks(read.cells, Parse_Html_Table(*offer.html, limits).cells);
         if (read.fault != Clip_Fault::No_Text) return read;
     }
     if (offer.html && !offer.html->empty()) {

@@ -22,9 +22,6 @@
 namespace cfr::gui {
 namespace {
 
-// LibreOffice Calc's own form of copied cells: tab-separated, UTF-16LE.
-const QString Libreoffice_Tsv = QStringLiteral("application/x-libreoffice-tsvc");
-
 struct Action_Def {
     Grid_Action action;
     int text; // -1: not in the menu
@@ -284,7 +281,9 @@ void Rule_Grid::Copy() {
     }
     auto* mime = new QMimeData;
     mime->setText(Q(Block_Tsv(*block)));
-    mime->setHtml(Q(Block_Html(*block)));
+    const std::string sylk = Block_Sylk(*block);
+    mime->setData(QString::fromLatin1(Sylk_Mime),
+                  QByteArray(sylk.data(), static_cast<qsizetype>(sylk.size())));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
@@ -302,7 +301,7 @@ void Rule_Grid::Paste() {
     Record_Edit();
     Clip_Offer offer;
     if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {
-        offer.libreoffice_tsv = Bytes_Of(mime, Libreoffice_Tsv);
+        offer.libreoffice_tsv = Bytes_Of(mime, QString::fromLatin1(Libreoffice_Tsv_Mime));
         if (mime->hasHtml()) offer.html = S(mime->html());
         if (mime->hasText()) offer.plain = S(mime->text());
     }
