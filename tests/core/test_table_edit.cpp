@@ -531,8 +531,7 @@ TEST_F(Table_Edit_Test, Paste_Makes_The_Checks_OK_Makes_On_A_Cell) {
             *c.table = before;
             continue;
         }
-        EXPECT_EQ(result.refusal, "Nothing was changed: 1 cells cannot take their values.\n" + c.line)
-            << c.name;
+        EXPECT_EQ(result.refusal, "Nothing was changed: 1 cell cannot take its value.\n" + c.line) << c.name;
         for (int row = 1; row <= 6; ++row)
             for (int col = 1; col < c.table->Col_Count(); ++col)
                 ASSERT_TRUE(c.table->Cell(row, col) == before.Cell(row, col)) << c.name;

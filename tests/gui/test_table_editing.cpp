@@ -590,7 +590,7 @@ private slots:
             Key(grid, Qt::Key_V, Qt::ControlModifier);
             QVERIFY2(!app->messages.shown.empty(), c.name);
             QCOMPARE(Last_Message(),
-                     "Nothing was changed: 1 cells cannot take their values.\nRow 1, Position, \"xyz\": " +
+                     "Nothing was changed: 1 cell cannot take its value.\nRow 1, Position, \"xyz\": " +
                          std::string(c.bad_position));
             QVERIFY2(Cells_Of(grid->Table()) == before, c.name);
             Close();
