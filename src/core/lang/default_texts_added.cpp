@@ -13,6 +13,9 @@ constexpr Default_Text texts[] = {
     // The data map's note on a row of a hand-edited file.
     {1651, "In the device image, but its window would not save this row: a list keeps its rows only up to "
            "the first variable without type or the first rule without topic"},
+    // The parameters window's OK when the file it shows could not be read (%1: the file).
+    {1675, "The file %1 could not be read, so this window shows default values instead of what the file "
+           "holds. Replace the file with the values shown?"},
 };
 
 } // namespace
