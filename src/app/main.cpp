@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     context.broker = &broker;
 
     cfr::gui::TFTessaroeFirmWare main_window(context);
-    main_window.Create_Dialogs();
+    main_window.Create_Dialogs_After_First_Paint();
     main_window.show();
     return QApplication::exec();
 }

@@ -179,6 +179,8 @@ TFTessaroeFirmWare::~TFTessaroeFirmWare() {
 
 void TFTessaroeFirmWare::Create_Dialogs() {
     Dialogs& d = context.dialogs;
+    dialogs_after_paint = false;
+    if (d.FNew_Project) return;
     d.FNew_Project = new TFNew_Project(context, this);
     d.FOpenConf = new TFOpenConf(context, this);
     d.FAbout = new TFAbout(context, this);
@@ -189,6 +191,18 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FMQTT_Set_Topic = new TFMQTT_Set_Topic(context, this);
     d.FTopicTemplate = new TFTopicTemplate(context, this);
     d.FData_Map = new TFData_Map(context, this);
+}
+
+void TFTessaroeFirmWare::Create_Dialogs_After_First_Paint() {
+    if (!context.dialogs.FNew_Project) dialogs_after_paint = true;
+}
+
+void TFTessaroeFirmWare::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!dialogs_after_paint) return;
+    dialogs_after_paint = false;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, &TFTessaroeFirmWare::Create_Dialogs);
 }
 
 void TFTessaroeFirmWare::Set_Lang() {
@@ -245,6 +259,7 @@ void TFTessaroeFirmWare::Change_Language() {
 }
 
 void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
+    Create_Dialogs();
     const Dialogs& d = context.dialogs;
     if (Sender == Btn_New) return Create_New_Project();
     if (Sender == Btn_Open) return Open_Project();

@@ -26,7 +26,12 @@ public:
     ~TFTessaroeFirmWare() override;
 
     // Program start, step 3: every dialog once, in this order, after the main window is complete.
+    // Runs once; later calls do nothing.
     void Create_Dialogs();
+    // The same, once the main window has been painted for the first time: the window is on screen
+    // without waiting for the dialogs, which are made before any click reaches it (a step that
+    // finds them missing makes them first).
+    void Create_Dialogs_After_First_Paint();
 
     void Set_Lang();
     void Change_Language();
@@ -67,6 +72,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,6 +87,7 @@ private:
     // The device image compiler, with its bank buffers, lives as long as the program.
     std::unique_ptr<USaveBincc> Device_Image;
     Steady_Clock Own_Clock; // when the context brings no clock
+    bool dialogs_after_paint = false;
 };
 
 } // namespace cfr::gui
