@@ -154,9 +154,10 @@ private slots:
         QCOMPARE(listed, QStringList({"alpha", "Beta", "beta 2", "Gamma", "zeta"}));
     }
 
-    // The dialogs are made once the main window has been painted, so that it appears without waiting
-    // for them; a step that comes first makes them itself. Either way each is made once.
-    void Dialogs_Are_Made_After_The_First_Paint() {
+    // The program's main window is mapped before its texts are measured and its dialogs are made:
+    // the texts are fitted when it is first exposed, the dialogs made after its first paint, and a
+    // step that comes first makes them itself. Either way each dialog is made once.
+    void The_Main_Window_Shows_Before_Its_Fonts_Icons_And_Dialogs() {
         for (const bool click_first : {false, true}) {
             QTemporaryDir dir;
             cfr::Shared_State state;
@@ -165,9 +166,12 @@ private slots:
             cfr::test::Fake_Url_Opener urls;
             cfr::gui::Gui_Context context{state,   messages, urls, cfr::gui::Default_Update_Server,
                                           nullptr, {}};
-            cfr::gui::TFTessaroeFirmWare window(context);
+            cfr::gui::TFTessaroeFirmWare window(context, cfr::gui::TFTessaroeFirmWare::Fit::When_Exposed);
             window.Create_Dialogs_After_First_Paint();
             QVERIFY(!context.dialogs.FNew_Project);
+            // Nothing measured yet: no font loaded and no icon looked up before the window is mapped.
+            QCOMPARE(window.L_Begin->width(), 0);
+            QVERIFY(window.Btn_New->icon().isNull());
             if (click_first) {
                 When_Modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
                 QTest::mouseClick(window.Btn_New, Qt::LeftButton);
@@ -176,6 +180,11 @@ private slots:
             cfr::gui::TFNew_Project* first = context.dialogs.FNew_Project;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // Exposed: the labels fit their texts and the buttons have their icons, as at once.
+            QCOMPARE(window.L_Begin->size(), window.L_Begin->sizeHint());
+            QCOMPARE(window.L_Name_Conf_L2->size(), window.L_Name_Conf_L2->sizeHint());
+            QVERIFY(!window.Btn_New->icon().isNull());
+            QVERIFY(window.L_Kelvor->geometry().right() < 10 + 674);
             QTRY_VERIFY(context.dialogs.FData_Map);
             const cfr::gui::Dialogs& d = context.dialogs;
             const bool made[] = {
