@@ -13,6 +13,7 @@ packages=(
     libssl-dev openssl
     libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev fakeroot desktop-file-utils
+    pkg-config libxcb1-dev xvfb
 )
 
 missing=()

@@ -174,7 +174,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(cfr::gui::App_Icon());
     // Wayland shells find the menu entry (and its icon) for the windows by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CFR117_APP_ID));
     cfr::gui::Qt_Message_Box messages;
@@ -202,8 +201,10 @@ int main(int argc, char** argv) {
     cfr::Mosquitto_Client broker;
     context.broker = &broker;
 
-    cfr::gui::TFTessaroeFirmWare main_window(context);
-    main_window.Create_Dialogs();
+    cfr::gui::TFTessaroeFirmWare main_window(context, cfr::gui::TFTessaroeFirmWare::Fit::When_Exposed);
+    main_window.Create_Dialogs_After_First_Paint();
     main_window.show();
+    // Drawn once the main window is on its way to the screen; the dialogs take it from the application.
+    QApplication::setWindowIcon(cfr::gui::App_Icon());
     return QApplication::exec();
 }

@@ -172,6 +172,12 @@ TEST_F(Params_File_Test, Each_Element_Is_Read_By_The_Rule_Of_Its_Kind_And_Group)
         {"missing number gets its default", "", "OPC_UA_Server_Port", "4840"},
         {"element with markup gets its default", "<OPC_UA_Server_Port><b>1</b></OPC_UA_Server_Port>",
          "OPC_UA_Server_Port", "4840"},
+        {"text split by CDATA gets its default", "<OPC_UA_Server_Port>1<![CDATA[2]]></OPC_UA_Server_Port>",
+         "OPC_UA_Server_Port", "4840"},
+        {"text split by a comment gets its default", "<OPC_UA_Server_Port>1<!--x-->2</OPC_UA_Server_Port>",
+         "OPC_UA_Server_Port", "4840"},
+        {"one CDATA section is the text", "<OPC_UA_Server_Port><![CDATA[12]]></OPC_UA_Server_Port>",
+         "OPC_UA_Server_Port", "12"},
         {"octet as typed", "<Ethernet_IP1>999</Ethernet_IP1>", "Ethernet_IP1", "999"},
         {"device name over 31 characters kept",
          "<Eth_Conn_Device_Name>" + long_name + "</Eth_Conn_Device_Name>", "Eth_Conn_Device_Name", long_name},
@@ -235,6 +241,8 @@ TEST_F(Params_File_Test, The_Root_Is_The_First_Node_Whatever_Its_Name) {
         EXPECT_EQ(result.status, Xml_Load_Status::Ok);
         EXPECT_EQ(result.values[Par("NTP_Poll_Time")], expected) << prefix;
         EXPECT_EQ(result.root_not_first, expected.empty()) << prefix;
+        // Values that are not the file's own: OK must ask before it replaces the file.
+        EXPECT_EQ(Par_File_Read_Whole(result), !expected.empty()) << prefix;
         if (expected.empty()) {
             EXPECT_EQ(result.values, Par_Defaults()) << prefix;
         }
@@ -248,7 +256,10 @@ TEST_F(Params_File_Test, A_File_That_Is_Not_Xml_Gives_The_Defaults_And_Says_Why)
         EXPECT_EQ(result.status, Xml_Load_Status::Not_Well_Formed) << broken;
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.values, Par_Defaults());
+        EXPECT_FALSE(Par_File_Read_Whole(result)) << broken;
     }
+    std::filesystem::remove(File());
+    EXPECT_TRUE(Par_File_Read_Whole(Read_ParGen_File(File()))); // no file: nothing to replace
 }
 
 TEST_F(Params_File_Test, The_Bytes_Of_A_File_Read_Like_The_File) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,47 @@ TEST(Params_Panels, Controls_Have_Unique_Names_And_Every_Element_Its_Own_Box) {
     for (int element = 0; element < Par_Count; ++element)
         EXPECT_EQ(Par_Controls()[static_cast<std::size_t>(Par_Control_Of_Element(element))].name,
                   Par_Elements[element].control);
+}
+
+// Tab follows the rows as they stand on screen, whatever order the row table keeps them in.
+TEST(Params_Layout, Tab_Follows_The_Rows_On_Screen) {
+    const auto visible_order = [](const Changes& changes, Par_Group panel) {
+        const Par_Layout layout = Par_Relayout(Values_With(changes), Header, {});
+        std::vector<std::string> names;
+        for (const int control : Par_Tab_Order(layout)) {
+            const Par_Control& c = Par_Controls()[static_cast<std::size_t>(control)];
+            if (c.panel == static_cast<int>(panel) &&
+                layout.controls[static_cast<std::size_t>(control)].visible)
+                names.push_back(c.name);
+        }
+        return names;
+    };
+    const std::vector<std::string> access_point_wpa = {
+        "CB_WiFi_Type",   "E_WiFi_IP1",          "E_WiFi_IP2",      "E_WiFi_IP3",      "E_WiFi_IP4",
+        "E_WiFi_SM1",     "E_WiFi_SM2",          "E_WiFi_SM3",      "E_WiFi_SM4",      "CB_WiFi_En_Gat",
+        "E_WiFi_GAT1",    "E_WiFi_GAT2",         "E_WiFi_GAT3",     "E_WiFi_GAT4",     "CB_WiFi_En_DNS",
+        "E_WiFi_DNS1",    "E_WiFi_DNS2",         "E_WiFi_DNS3",     "E_WiFi_DNS4",     "E_WiFi_Port",
+        "E_WiFi_SSID",    "CB_WiFi_Secure_Type", "E_WiFi_Password", "CB_WiFi_En_DHCP", "CB_WiFi_Max_Client",
+        "CB_WiFi_Channel"};
+    EXPECT_EQ(visible_order({{"WiFi_Secure_Type", "1"}}, Par_Group::WiFi), access_point_wpa);
+    const std::vector<std::string> client_auto = {"CB_WiFi_Type", "CB_WiFi_IP_Auto", "E_WiFi_Name",
+                                                  "E_WiFi_Port",  "E_WiFi_SSID",     "E_WiFi_Password"};
+    EXPECT_EQ(visible_order({{"WiFi_Type", "1"}, {"WiFi_IP_Auto", "1"}}, Par_Group::WiFi), client_auto);
+    // Moving rows of the MQTT panel: with the will off the rows below move up, in their order.
+    const std::vector<std::string> mqtt = {"E_MQTT_Server",
+                                           "E_MQTT_Server_Port",
+                                           "E_MQTT_Client_ID",
+                                           "E_MQTT_Keep_Alive",
+                                           "CB_MQTT_Clean_Session",
+                                           "CB_MQTT_WillFlag",
+                                           "CB_MQTT_PublishTopicConnection",
+                                           "E_MQTT_Username",
+                                           "E_MQTT_Password"};
+    EXPECT_EQ(visible_order({}, Par_Group::MQTT), mqtt);
+    // Every input once.
+    const std::vector<int> order = Par_Tab_Order(Par_Relayout(Par_Defaults(), Header, {}));
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), order.size());
+    EXPECT_EQ(static_cast<int>(order.size()), Par_Count);
 }
 
 TEST(Params_Panels, The_Dot_Key_Hands_The_Focus_Along_Each_Chain) {

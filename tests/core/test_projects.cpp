@@ -55,9 +55,7 @@ TEST_F(Projects_Test, Open_Dialog_Lists_Folders_Only_And_Preselects_Ignoring_Cas
         std::filesystem::create_directory(state.Projects_Dir + "/" + name);
     test::Write_Text(state.Projects_Dir + "/file.txt", "x");
     std::vector<std::string> names = Load_Existing_Configuration(state.Projects_Dir);
-    std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<std::string>{"Alpha", "Gamma", "beta"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "Gamma"}));
 
     EXPECT_EQ(Search_Open_Conf(names, "GAMMA"), Search_Open_Conf(names, "Gamma"));
     EXPECT_EQ(Search_Open_Conf(names, "delta"), -1);
@@ -68,6 +66,24 @@ TEST_F(Projects_Test, Open_Dialog_Lists_Folders_Only_And_Preselects_Ignoring_Cas
     state.Active_Project_Dir.clear();
     EXPECT_EQ(Preselect_Open_Conf(names, state).row, 0);
     EXPECT_EQ(Preselect_Open_Conf({}, state).row, -1);
+}
+
+// The open dialog lists the names alphabetically whatever the case of their letters or the order the
+// file system keeps them in; names equal but for case keep one fixed order.
+TEST_F(Projects_Test, Open_Dialog_Sorts_By_Name_Ignoring_Case) {
+    const std::vector<std::string> sorted = {"a",     "B1",    "b2",  "Ecole",        "line 10",
+                                             "Plant", "plant", "Zoo", "\xC3\x89mile", "\xC3\xA9t\xC3\xA9"};
+    for (auto name = sorted.rbegin(); name != sorted.rend(); ++name)
+        std::filesystem::create_directory(state.Projects_Dir + "/" + *name);
+    EXPECT_EQ(Load_Existing_Configuration(state.Projects_Dir), sorted);
+    for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_TRUE(Configuration_Name_Less(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];
+        EXPECT_FALSE(Configuration_Name_Less(sorted[i + 1], sorted[i])) << sorted[i + 1];
+    }
+    // A byte that is not UTF-8 neither stops the comparison nor equals a letter.
+    EXPECT_TRUE(Configuration_Name_Less("a", std::string("a\xFF")));
+    EXPECT_TRUE(Configuration_Name_Less("z", std::string("\xFF")));
+    EXPECT_FALSE(Configuration_Name_Less(std::string("\xFF"), std::string("\xFF")));
 }
 
 // Folder names differ in letter case on this system: the open configuration itself comes first,

@@ -14,6 +14,7 @@
 
 #include <QListWidget>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -136,6 +137,67 @@ private slots:
         When_Modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
         QTest::mouseClick(w->Btn_New, Qt::LeftButton);
         QCOMPARE(app.state.Active_Project_Dir, app.Program_Dir() + "/PROJECTS/L\xE4nge");
+    }
+
+    // The open dialog lists the configurations alphabetically, whatever the case of their letters.
+    void The_Open_Dialog_Lists_Names_Ignoring_Case() {
+        Test_Configurator app;
+        for (const char* name : {"zeta", "Beta", "alpha", "Gamma", "beta 2"})
+            std::filesystem::create_directory(app.Program_Dir() + "/PROJECTS/" + name);
+        QStringList listed;
+        When_Modal([&listed](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            for (int row = 0; row < list->count(); ++row) listed << list->item(row)->text();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(app.main_window->Btn_Open, Qt::LeftButton);
+        QCOMPARE(listed, QStringList({"alpha", "Beta", "beta 2", "Gamma", "zeta"}));
+    }
+
+    // The program's main window is mapped before its texts are measured and its dialogs are made:
+    // the texts are fitted when it is first exposed, the dialogs made after its first paint, and a
+    // step that comes first makes them itself. Either way each dialog is made once.
+    void The_Main_Window_Shows_Before_Its_Fonts_Icons_And_Dialogs() {
+        for (const bool click_first : {false, true}) {
+            QTemporaryDir dir;
+            cfr::Shared_State state;
+            state.Program_Dir = dir.path().toStdString();
+            cfr::test::Fake_Message_Box messages;
+            cfr::test::Fake_Url_Opener urls;
+            cfr::gui::Gui_Context context{state,   messages, urls, cfr::gui::Default_Update_Server,
+                                          nullptr, {}};
+            cfr::gui::TFTessaroeFirmWare window(context, cfr::gui::TFTessaroeFirmWare::Fit::When_Exposed);
+            window.Create_Dialogs_After_First_Paint();
+            QVERIFY(!context.dialogs.FNew_Project);
+            // Nothing measured yet: no font loaded and no icon looked up before the window is mapped.
+            QCOMPARE(window.L_Begin->width(), 0);
+            QVERIFY(window.Btn_New->icon().isNull());
+            if (click_first) {
+                When_Modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+                QTest::mouseClick(window.Btn_New, Qt::LeftButton);
+                QVERIFY(context.dialogs.FNew_Project);
+            }
+            cfr::gui::TFNew_Project* first = context.dialogs.FNew_Project;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // Exposed: the labels fit their texts and the buttons have their icons, as at once.
+            QCOMPARE(window.L_Begin->size(), window.L_Begin->sizeHint());
+            QCOMPARE(window.L_Name_Conf_L2->size(), window.L_Name_Conf_L2->sizeHint());
+            QVERIFY(!window.Btn_New->icon().isNull());
+            QVERIFY(window.L_Kelvor->geometry().right() < 10 + 674);
+            QTRY_VERIFY(context.dialogs.FData_Map);
+            const cfr::gui::Dialogs& d = context.dialogs;
+            const bool made[] = {
+                d.FNew_Project != nullptr, d.FOpenConf != nullptr,       d.FAbout != nullptr,
+                d.FSoftOptions != nullptr, d.FParGen != nullptr,         d.FOPC_UA_Server_Access != nullptr,
+                d.FBoot != nullptr,        d.FMQTT_Set_Topic != nullptr, d.FTopicTemplate != nullptr};
+            for (const bool dialog : made) QVERIFY(dialog);
+            if (click_first) QCOMPARE(d.FNew_Project, first);
+            cfr::gui::TFParGen* pargen = d.FParGen;
+            window.Create_Dialogs();
+            QCOMPARE(d.FParGen, pargen);
+            QCOMPARE(window.findChildren<cfr::gui::TFParGen*>().size(), 1);
+        }
     }
 
     void New_Configuration_Name_Errors_Keep_The_Dialog_Open() {

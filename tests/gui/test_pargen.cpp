@@ -1,6 +1,7 @@
 // The communication parameters window driven through its controls.
 
 #include "app/projects.h"
+#include "app/text_util.h"
 #include "gui_test_support.h"
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <filesystem>
 #include <fstream>
 
 using namespace cfr;
@@ -271,7 +273,9 @@ private slots:
         QVERIFY(Messages().back().text.starts_with(configurator->state.Text(1180) + File()));
         QCOMPARE(Edit("E_NTP_Poll_Time")->text(), QString());
         QTest::keyClicks(Edit("E_NTP_Poll_Time"), "7");
+        configurator->messages.answers = {true};
         Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().back().kind, std::string("question"));
         QVERIFY(!window->isVisible());
         QCOMPARE(Read_ParGen_File(File()).values[Par("NTP_Poll_Time")], std::string("7"));
     }
@@ -285,6 +289,117 @@ private slots:
                  configurator->state.Text(1180) + File() + " (the first node is not the root element)");
         QCOMPARE(Edit("E_NTP_Poll_Time")->text(), QString()); // the defaults, as the file is read
         window->reject();
+    }
+
+    // A file the window could not read whole (here an XML declaration before the root, which any XML
+    // tool writes) shows defaults: OK asks before those replace what the file holds.
+    void Ok_Asks_Before_Replacing_A_File_It_Could_Not_Read() {
+        const std::string unread =
+            "<?xml version=\"1.0\"?><Par_Gen><NTP_Poll_Time>5</NTP_Poll_Time></Par_Gen>";
+        std::ofstream(File(), std::ios::binary) << unread;
+        Show();
+        QTRY_COMPARE(Messages().size(), std::size_t{1});
+        QCOMPARE(Messages().back().kind, std::string("error"));
+        QTest::keyClicks(Edit("E_NTP_Poll_Time"), "7");
+        const std::string question = Fill_Text(configurator->state.Text(1675), {File()});
+        configurator->messages.answers = {false};
+        Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().size(), std::size_t{2});
+        QCOMPARE(Messages().back().kind, std::string("question"));
+        QCOMPARE(Messages().back().text, question);
+        QVERIFY(window->isVisible());
+        QCOMPARE(Read_ParGen(), unread);
+        QCOMPARE(Edit("E_NTP_Poll_Time")->text(), QStringLiteral("7"));
+        configurator->messages.answers = {true};
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(Read_ParGen_File(File()).values[Par("NTP_Poll_Time")], std::string("7"));
+        // A file read whole is replaced without a question.
+        Show();
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(Messages().size(), std::size_t{3});
+    }
+
+    // OK that refuses a field opens the field's panel, scrolls to it and puts the focus there, its
+    // value selected; a field that is hidden or greyed out sends the user to the option behind it.
+    void Ok_Takes_The_User_To_The_Refused_Field() {
+        const struct {
+            const char* what;
+            const char* file; // children of the root; nullptr: no file
+            const char* focus;
+            int message;
+        } cases[] = {
+            {"new configuration", nullptr, "E_NTP_Poll_Time", 1092},
+            {"OPC UA port", "<OPC_UA_Server_Port>10000</OPC_UA_Server_Port><NTP_Poll_Time>0</NTP_Poll_Time>",
+             "E_OPC_UA_Server_Port", 1136},
+            {"Wi-Fi DNS byte 3",
+             "<WiFi_EN_DNS>1</WiFi_EN_DNS><WiFi_DNS3>x</WiFi_DNS3><NTP_Poll_Time>0</NTP_Poll_Time>",
+             "E_WiFi_DNS3", 1080},
+            {"OPC UA address greyed out by DHCP for the cable",
+             "<Eth_Conn_DHCP_Cable>1</Eth_Conn_DHCP_Cable><OPC_UA_Server_IP1>999</OPC_UA_Server_IP1>"
+             "<NTP_Poll_Time>0</NTP_Poll_Time>",
+             "CB_EthConn_En_DHCP_Cable", 922},
+            {"lease hidden while DHCP is off", "<WiFi_Lease_Time/><NTP_Poll_Time>0</NTP_Poll_Time>",
+             "CB_WiFi_En_DHCP", 1091},
+        };
+        for (const auto& c : cases) {
+            if (c.file)
+                Write_ParGen(c.file);
+            else
+                std::filesystem::remove(File());
+            window->resize(window->width(), 400);
+            Show();
+            for (gui::Category_Panel* panel : window->CP) panel->Set_Collapsed(true);
+            configurator->messages.shown.clear();
+            Find<QPushButton>("Btn_OK")->click();
+            QVERIFY2(window->isVisible(), c.what);
+            QCOMPARE(Messages().size(), std::size_t{1});
+            QCOMPARE(Messages().back().text, configurator->state.Text(c.message));
+            QWidget* field = Find(c.focus);
+            QVERIFY2(window->focusWidget() == field, c.what);
+            QVERIFY2(field->isVisible(), c.what);
+            const QRect shown(field->mapTo(window->CPG->viewport(), QPoint(0, 0)), field->size());
+            QVERIFY2(window->CPG->viewport()->rect().contains(shown), c.what);
+            if (auto* edit = qobject_cast<QLineEdit*>(field)) QCOMPARE(edit->selectedText(), edit->text());
+            window->reject();
+            for (gui::Category_Panel* panel : window->CP) panel->Set_Collapsed(false);
+        }
+    }
+
+    // Collapsing the panel that holds the focus leaves the focus on its header, so that the next key
+    // changes no value in another panel; Space opens it again.
+    void Collapsing_A_Panel_Keeps_The_Focus_On_Its_Header() {
+        Show();
+        QLineEdit* name = Edit("E_EthConn_Device_Name");
+        QCOMPARE(window->focusWidget(), name);
+        QWidget* header = Find("CP_Ethernet_Connection_Header");
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(window->CP[0]->Collapsed());
+        QCOMPARE(window->focusWidget(), header);
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) QVERIFY(!edit->hasSelectedText());
+        QTest::keyClicks(window->focusWidget(), "9");
+        QCOMPARE(Edit("E_OPC_UA_Server_IP1")->text(), QStringLiteral("192"));
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(!window->CP[0]->Collapsed());
+    }
+
+    // Tab goes down the rows as they stand on screen: in an Access Point with WPA the security list
+    // comes between the SSID and the password below it.
+    void Tab_Follows_The_Rows_On_Screen() {
+        Write_ParGen("<WiFi_Type>0</WiFi_Type><WiFi_Secure_Type>1</WiFi_Secure_Type>");
+        Show();
+        Edit("E_WiFi_SSID")->setFocus();
+        const char* expected[] = {"CB_WiFi_Secure_Type", "E_WiFi_Password", "CB_WiFi_En_DHCP"};
+        for (const char* name : expected) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(window->focusWidget(), Find(name));
+        }
+        // Other rows on screen follow the choice made in the window.
+        Find<QComboBox>("CB_WiFi_Type")->setCurrentIndex(1);
+        Edit("E_WiFi_SSID")->setFocus();
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), Find("E_WiFi_Password"));
     }
 
     void A_Failed_Save_Keeps_The_Window_And_The_Old_File() {

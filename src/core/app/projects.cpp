@@ -1,7 +1,9 @@
 #include "app/projects.h"
 
 #include "app/file_util.h"
+#include "app/text_util.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace cfr {
@@ -22,7 +24,44 @@ bool Same_Ignoring_Ascii_Case(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Code points of a UTF-8 name with the upper-case letters of ASCII and Latin-1 made lower case;
+// bytes that are not UTF-8 stand for themselves, after every code point.
+std::u32string Folded_Name(const std::string& name) {
+    std::u32string folded;
+    folded.reserve(name.size());
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+        if (length > 1 && !Is_Valid_Utf8(std::string_view(name).substr(i, static_cast<std::size_t>(length))))
+            length = 0;
+        if (length == 0) {
+            folded.push_back(static_cast<char32_t>(0x110000 + lead));
+            ++i;
+            continue;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7)) code += 0x20;
+        folded.push_back(code);
+        i += static_cast<std::size_t>(length);
+    }
+    return folded;
+}
+
 } // namespace
+
+bool Configuration_Name_Less(const std::string& a, const std::string& b) {
+    const std::u32string fa = Folded_Name(a);
+    const std::u32string fb = Folded_Name(b);
+    // Names that differ only in case ("Plant", "plant") keep one fixed order.
+    return fa != fb ? fa < fb : a < b;
+}
 
 int Create_New_Project(Shared_State& state, const std::string& name) {
     if (name.empty()) return Text_Name_Empty;
@@ -51,6 +90,8 @@ std::vector<std::string> Load_Existing_Configuration(const std::string& projects
         std::error_code type_ec;
         if (it->is_directory(type_ec)) names.push_back(it->path().filename().string());
     }
+    // The enumeration's own order is the file system's; a user looks a name up alphabetically.
+    std::sort(names.begin(), names.end(), Configuration_Name_Less);
     return names;
 }
 

@@ -12,8 +12,11 @@ namespace cfr {
 // Returns 0 on success, else the index of the message to show (105, 106 or 107).
 int Create_New_Project(Shared_State& state, const std::string& name);
 
-// Every sub-folder of the projects folder, in the order the folder enumeration gives them.
+// Every sub-folder of the projects folder, sorted by name without regard to letter case.
 std::vector<std::string> Load_Existing_Configuration(const std::string& projects_dir);
+// The order of that list: letters compared without regard to case (ASCII and Latin-1), names that
+// differ only in case in byte order.
+bool Configuration_Name_Less(const std::string& a, const std::string& b);
 
 // Position of the entry equal to name; when there is none, of the first entry equal to it when
 // a-z are compared without regard to case; else -1.

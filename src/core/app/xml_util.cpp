@@ -30,12 +30,13 @@ pugi::xml_node First_Node(const pugi::xml_document& document) {
 std::optional<std::string> Element_Text(pugi::xml_node parent, const char* name) {
     const pugi::xml_node element = parent.child(name);
     if (!element) return std::nullopt;
-    std::string text;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) return std::nullopt;
-        text += child.value();
-    }
-    return text;
+    const pugi::xml_node text = element.first_child();
+    if (!text) return std::string();
+    // One text node, plain or CDATA; text split by a CDATA section, a comment or an element is
+    // not a single text and takes the value's default.
+    if (text.next_sibling() || (text.type() != pugi::node_pcdata && text.type() != pugi::node_cdata))
+        return std::nullopt;
+    return std::string(text.value());
 }
 
 std::string Xml_To_String(const pugi::xml_document& document) {

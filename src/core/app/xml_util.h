@@ -33,8 +33,8 @@ Xml_Load_Result Load_Xml_Text(std::string_view bytes, pugi::xml_document& docume
 // The document's first node, by position (it may be a comment or a declaration).
 pugi::xml_node First_Node(const pugi::xml_document& document);
 
-// Text of the first child element named `name`, when that element holds plain text only
-// (no child elements, no comments); an empty element gives the empty text.
+// Text of the first child element named `name`, when that element holds a single text (one text
+// or one CDATA section, nothing else); an empty element gives the empty text.
 std::optional<std::string> Element_Text(pugi::xml_node parent, const char* name);
 
 // Whole document as the file bytes: raw, no declaration, UTF-8.

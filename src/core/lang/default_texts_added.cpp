@@ -18,6 +18,9 @@ constexpr Default_Text texts[] = {
     // Why a paste, fill or replace cannot write a cell: a Length its Type fixes, a Position out of range.
     {1661, "the type %1 fixes the length at %2"},
     {1662, "must be a whole number from 0 to %d"},
+    // The parameters window's OK when the file it shows could not be read (%1: the file).
+    {1675, "The file %1 could not be read, so this window shows default values instead of what the file "
+           "holds. Replace the file with the values shown?"},
 };
 
 } // namespace

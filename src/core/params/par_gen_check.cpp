@@ -83,13 +83,48 @@ bool Passes(const Par_Values& values, const Field_Check& check) {
 
 } // namespace
 
-int Controllo_Dati(const Par_Values& values) {
+Par_Check_Failure Check_Par_Values(const Par_Values& values) {
     for (const Check_Step& step : Check_Steps()) {
         if (!step.applies(values)) continue;
         for (const Field_Check& check : step.fields)
-            if (!Passes(values, check)) return check.message;
+            if (!Passes(values, check)) return {check.message, check.element};
     }
-    return 0;
+    return {};
+}
+
+int Controllo_Dati(const Par_Values& values) {
+    return Check_Par_Values(values).message;
+}
+
+namespace {
+
+bool In(int element, std::string_view first, std::string_view last) {
+    return element >= Find_Par(first) && element <= Find_Par(last);
+}
+
+// The options that hide or grey out a checked field, nearest first.
+std::vector<int> Governing_Options(int element) {
+    if (In(element, "OPC_UA_Server_IP1", "OPC_UA_Server_GAT4") ||
+        In(element, "Ethernet_IP1", "Ethernet_GAT4"))
+        return {Par("Eth_Conn_DHCP_Cable")};
+    if (In(element, "WiFi_IP1", "WiFi_DNS4")) return {Par("WiFi_IP_Auto"), Par("WiFi_Type")};
+    if (In(element, "WiFi_DHCP_First_IP1", "WiFi_Lease_Time")) return {Par("WiFi_EN_DHCP"), Par("WiFi_Type")};
+    if (Par_Elements[element].group == Par_Group::WiFi) return {Par("WiFi_Type")};
+    return {};
+}
+
+} // namespace
+
+int Par_Failure_Focus(const Par_Layout& layout, int element) {
+    if (element < 0 || element >= Par_Count) return -1;
+    const auto reachable = [&layout](int control) {
+        const auto c = static_cast<std::size_t>(control);
+        return c < layout.controls.size() && layout.controls[c].visible && layout.controls[c].enabled;
+    };
+    if (const int own = Par_Control_Of_Element(element); reachable(own)) return own;
+    for (const int option : Governing_Options(element))
+        if (const int control = Par_Control_Of_Element(option); reachable(control)) return control;
+    return -1;
 }
 
 } // namespace cfr

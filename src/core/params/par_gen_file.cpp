@@ -79,6 +79,11 @@ std::string Read_Problem(const Par_Read_Result& read) {
     return read.root_not_first ? Root_Not_First_Reason : "";
 }
 
+bool Par_File_Read_Whole(const Par_Read_Result& read) {
+    return read.status == Xml_Load_Status::Missing ||
+           (read.status == Xml_Load_Status::Ok && !read.root_not_first);
+}
+
 Par_Read_Result Read_ParGen_File(const std::filesystem::path& path) {
     pugi::xml_document document;
     const Xml_Load_Result loaded = Load_Xml_File(path, document);

@@ -27,6 +27,9 @@ struct Par_Read_Result {
 // root); empty when they are, or when there is no file. The window shows it before OK could
 // replace the file.
 std::string Read_Problem(const Par_Read_Result& read);
+// True when the values read are the file's own or there is no file; otherwise OK asks before it
+// replaces the file with what the window shows.
+bool Par_File_Read_Whole(const Par_Read_Result& read);
 
 // Missing, unreadable or not well-formed file: every window default (the status tells which).
 // Otherwise each element on its own, falling back to its default when missing or unreadable.

@@ -1,5 +1,7 @@
 #include "params/par_gen_layout.h"
 
+#include <algorithm>
+
 namespace cfr {
 namespace {
 
@@ -253,6 +255,26 @@ int Par_First_Field(const Par_Layout& layout, const std::array<bool, Par_Panel_C
         }
     }
     return -1;
+}
+
+std::vector<int> Par_Tab_Order(const Par_Layout& layout) {
+    const std::vector<Par_Control>& controls = Par_Controls();
+    std::vector<int> order;
+    for (std::size_t c = 0; c < controls.size(); ++c)
+        if (controls[c].element >= 0) order.push_back(static_cast<int>(c));
+    const auto row_top = [&](int c) {
+        const auto lead =
+            static_cast<std::size_t>(Par_Lead_Control(controls[static_cast<std::size_t>(c)].row));
+        return lead < layout.controls.size() ? layout.controls[lead].top : 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Par_Control& ca = controls[static_cast<std::size_t>(a)];
+        const Par_Control& cb = controls[static_cast<std::size_t>(b)];
+        if (ca.panel != cb.panel) return ca.panel < cb.panel;
+        if (row_top(a) != row_top(b)) return row_top(a) < row_top(b);
+        return ca.x < cb.x;
+    });
+    return order;
 }
 
 } // namespace cfr

@@ -51,4 +51,9 @@ Par_Layout Par_Relayout(const Par_Values& values, int header_height, const Par_L
 // panel that is open (`open[panel]`, shown and not collapsed) and has one; -1 when none has.
 int Par_First_Field(const Par_Layout& layout, const std::array<bool, Par_Panel_Count>& open);
 
+// The inputs (every control that edits an element) in the order the user sees them: panel by
+// panel, row by row from the top as the layout places them, left to right within a row. Tab
+// follows it; rows the layout hides keep their place in it and are skipped by the window.
+std::vector<int> Par_Tab_Order(const Par_Layout& layout);
+
 } // namespace cfr

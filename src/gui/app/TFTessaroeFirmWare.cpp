@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 #include <filesystem>
 
 namespace cfr::gui {
@@ -38,9 +39,15 @@ QLabel* Make_Label(QWidget* parent, const char* name, int left, int top, const Q
                    bool grey = true) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
+    // A size of its own: a label without one is measured as it is shown, before Fit_To_Texts could wait.
+    label->setGeometry(left, top, 0, 0);
     label->setFont(font);
-    if (grey) label->setStyleSheet(QStringLiteral("color: grey"));
+    // A palette, not a style sheet: each style sheet is parsed and polished before the window shows.
+    if (grey) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Caption_Grey);
+        label->setPalette(palette);
+    }
     return label;
 }
 
@@ -51,8 +58,9 @@ QFont Bold(QFont font) {
 
 } // namespace
 
-TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
-    : QWidget(nullptr), context(context_), Device_Image(std::make_unique<USaveBincc>()) {
+TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
+    : QWidget(nullptr), context(context_), Device_Image(std::make_unique<USaveBincc>()),
+      fit_pending(Fit_Texts == Fit::When_Exposed) {
     context.main_window = this;
     Shared_State& state = context.state;
     setObjectName(QStringLiteral("TFTessaroeFirmWare"));
@@ -87,7 +95,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
                                     QStyle::StandardPixmap icon) {
         auto* button = new Picture_Button(this, QString::fromLatin1(name));
         button->setGeometry(left, top, width, height);
-        button->setIcon(style()->standardIcon(icon));
+        button_icons.emplace_back(button, icon);
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
         return button;
     };
@@ -123,17 +131,16 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
 
     L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
     L_Kelvor->setText(QStringLiteral("www.kelvor.example"));
-    L_Kelvor->adjustSize();
-    // Its right edge on the separator's, whatever the font makes of the text: from 565 it would
-    // touch the window's edge.
-    L_Kelvor->move(std::min(565, Separator_Right - L_Kelvor->width()), 304);
     L_Kelvor->setCursor(Qt::PointingHandCursor);
     L_Kelvor->installEventFilter(this);
 
     auto* Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(10, CreateBin_Top + 51, 674, 1);
-    Shape1->setStyleSheet(QStringLiteral("background-color: silver"));
+    QPalette silver = Shape1->palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    Shape1->setPalette(silver);
+    Shape1->setAutoFillBackground(true);
     setFixedSize(Client_Width, CreateBin_Top + 152);
 
     Timer_Update = new QTimer(this);
@@ -161,9 +168,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_)
     state.SW_Description = SW_Description_Text;
     setWindowTitle(Q(state.Main_Title));
     L_SW_Code->setText(Q(state.SW_Code));
-    L_SW_Code->adjustSize();
     L_SW_Desc->setText(Q(state.SW_Description));
-    L_SW_Desc->adjustSize();
 
     // 8. - 12.
     Load_Language(state);
@@ -179,6 +184,8 @@ TFTessaroeFirmWare::~TFTessaroeFirmWare() {
 
 void TFTessaroeFirmWare::Create_Dialogs() {
     Dialogs& d = context.dialogs;
+    dialogs_after_paint = false;
+    if (d.FNew_Project) return;
     d.FNew_Project = new TFNew_Project(context, this);
     d.FOpenConf = new TFOpenConf(context, this);
     d.FAbout = new TFAbout(context, this);
@@ -191,13 +198,21 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FData_Map = new TFData_Map(context, this);
 }
 
+void TFTessaroeFirmWare::Create_Dialogs_After_First_Paint() {
+    if (!context.dialogs.FNew_Project) dialogs_after_paint = true;
+}
+
+void TFTessaroeFirmWare::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!dialogs_after_paint) return;
+    dialogs_after_paint = false;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, &TFTessaroeFirmWare::Create_Dialogs);
+}
+
 void TFTessaroeFirmWare::Set_Lang() {
     L_Begin->setText(Q(T(0)));
-    L_Begin->adjustSize();
-    for (int i = 0; i < 5; ++i) {
-        L_Step[i]->setText(Q(T(1 + i)));
-        L_Step[i]->adjustSize();
-    }
+    for (int i = 0; i < 5; ++i) L_Step[i]->setText(Q(T(1 + i)));
     Btn_Info->setToolTip(Q(T(12)));
     Btn_Opz->setToolTip(Q(T(13)));
     Btn_Close->setToolTip(Q(T(14)));
@@ -213,8 +228,21 @@ void TFTessaroeFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(Q(T(26)));
     Btn_MQTT_Set_Topic->setText(Q(T(53)));
     Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
-    Set_Update_Notice_Text(); // the notice follows the language too, shown or not
-    Set_Configuration_Labels();
+    Set_Configuration_Labels(); // and fits the labels to the texts
+}
+
+void TFTessaroeFirmWare::Fit_To_Texts() {
+    if (fit_pending) return;
+    for (const auto& [button, icon] : button_icons)
+        if (button->icon().isNull()) button->setIcon(style()->standardIcon(icon));
+    for (QLabel* label : {L_SW_Code, L_SW_Desc, L_Begin, L_Name_Conf, L_Name_Conf_L2, L_Kelvor})
+        label->adjustSize();
+    for (QLabel* label : L_Step) label->adjustSize();
+    // Its right edge on the separator's, whatever the font makes of the text: from 565 it would
+    // touch the window's edge.
+    L_Kelvor->move(std::min(565, Separator_Right - L_Kelvor->width()), 304);
+    // The notice follows the language too, shown or not.
+    Set_Update_Notice_Text();
 }
 
 void TFTessaroeFirmWare::Set_Configuration_Labels() {
@@ -226,8 +254,7 @@ void TFTessaroeFirmWare::Set_Configuration_Labels() {
         L_Name_Conf->setText(Q(T(9)));
         L_Name_Conf_L2->setText(Q(T(10)));
     }
-    L_Name_Conf->adjustSize();
-    L_Name_Conf_L2->adjustSize();
+    Fit_To_Texts();
 }
 
 void TFTessaroeFirmWare::Change_Language() {
@@ -245,6 +272,7 @@ void TFTessaroeFirmWare::Change_Language() {
 }
 
 void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
+    Create_Dialogs();
     const Dialogs& d = context.dialogs;
     if (Sender == Btn_New) return Create_New_Project();
     if (Sender == Btn_Open) return Open_Project();
@@ -347,6 +375,11 @@ void TFTessaroeFirmWare::Follow_Update_Check() {
 
 void TFTessaroeFirmWare::Set_Update_Notice_Text() {
     LL_Update->setText(Q(Update_Link_Markup(context.update_server, T(19))));
+    Fit_Update_Notice();
+}
+
+void TFTessaroeFirmWare::Fit_Update_Notice() {
+    if (fit_pending) return;
     // A notice longer than its line takes a second one, centred on the first, before Btn_Info.
     LL_Update->setWordWrap(false);
     LL_Update->setGeometry(208, 19, 294, 17);
@@ -367,6 +400,13 @@ void TFTessaroeFirmWare::L_KelvorClick() {
 }
 
 bool TFTessaroeFirmWare::eventFilter(QObject* watched, QEvent* event) {
+    // Mapped and about to be painted for the first time: now the texts are measured.
+    if (fit_pending && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        fit_pending = false;
+        windowHandle()->removeEventFilter(this);
+        Fit_To_Texts();
+    }
     if (watched == L_Kelvor && event->type() == QEvent::MouseButtonRelease) {
         L_KelvorClick();
         return true;
@@ -379,6 +419,7 @@ void TFTessaroeFirmWare::showEvent(QShowEvent* event) {
     // Centred as the program shows it; the dialogs open over it. Restoring a minimised window (a
     // show by the window system) leaves it where the user put it.
     if (!event->spontaneous()) Centre_On_Screen(*this);
+    if (fit_pending && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {

@@ -9,9 +9,12 @@
 #include "widgets/bands.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace cfr {
 class USaveBincc;
@@ -22,11 +25,20 @@ namespace cfr::gui {
 class TFTessaroeFirmWare : public QWidget {
     Q_OBJECT
 public:
-    explicit TFTessaroeFirmWare(Gui_Context& context);
+    // Measuring texts loads the fonts, and the buttons' icons come from the icon theme: with
+    // When_Exposed that waits until the window is first exposed (mapped), just before its first
+    // paint, so that the window is on screen sooner. The program starts so; tests need neither.
+    enum class Fit { At_Once, When_Exposed };
+    explicit TFTessaroeFirmWare(Gui_Context& context, Fit Fit_Texts = Fit::At_Once);
     ~TFTessaroeFirmWare() override;
 
     // Program start, step 3: every dialog once, in this order, after the main window is complete.
+    // Runs once; later calls do nothing.
     void Create_Dialogs();
+    // The same, once the main window has been painted for the first time: the window is on screen
+    // without waiting for the dialogs, which are made before any click reaches it (a step that
+    // finds them missing makes them first).
+    void Create_Dialogs_After_First_Paint();
 
     void Set_Lang();
     void Change_Language();
@@ -67,11 +79,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Set_Configuration_Labels();
     void Set_Update_Notice_Text(); // text 19 as a link to the download page
+    // Labels sized to their texts, the notice placed, the buttons' icons set (once fit_pending is
+    // false).
+    void Fit_To_Texts();
+    void Fit_Update_Notice();
     // Starts or stops Timer_Update as Update_Check stands now.
     void Follow_Update_Check();
     std::int64_t Now_Ms() { return (context.clock ? *context.clock : Own_Clock).Now_Ms(); }
@@ -81,6 +98,9 @@ private:
     // The device image compiler, with its bank buffers, lives as long as the program.
     std::unique_ptr<USaveBincc> Device_Image;
     Steady_Clock Own_Clock; // when the context brings no clock
+    bool dialogs_after_paint = false;
+    bool fit_pending;
+    std::vector<std::pair<Picture_Button*, QStyle::StandardPixmap>> button_icons;
 };
 
 } // namespace cfr::gui

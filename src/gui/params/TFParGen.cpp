@@ -1,11 +1,13 @@
 #include "params/TFParGen.h"
 
+#include "app/text_util.h"
 #include "connect/connect_texts.h"
 #include "params/connection_test.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_file.h"
 #include "widgets/style.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -61,12 +63,6 @@ TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
             break;
         }
     }
-    // The panels' fields first, in their order; the buttons, left to right, end the round.
-    int last_field = Par_Control_Count() - 1;
-    while (last_field > 0 && !(controls->Control(last_field)->focusPolicy() & Qt::TabFocus)) --last_field;
-    setTabOrder(controls->Control(last_field), Btn_Test_Connection);
-    setTabOrder(Btn_Test_Connection, Btn_OK);
-    setTabOrder(Btn_OK, Btn_Cancel);
     Place_Bands();
     Order_TAB_Panels_R117();
     Move_GroupBoxs();
@@ -102,6 +98,20 @@ void TFParGen::Move_GroupBoxs() {
     controls->Apply_Layout(layout);
     for (std::size_t i = 0; i < CP.size(); ++i) CP[i]->Set_Full_Height(layout.panel_height[i]);
     CPG->Arrange();
+    Follow_Tab_Order();
+}
+
+void TFParGen::Follow_Tab_Order() {
+    // The fields as the rows stand on screen now; the buttons, left to right, end the round.
+    QWidget* previous = nullptr;
+    for (const int control : Par_Tab_Order(layout)) {
+        QWidget* field = controls->Control(control);
+        if (previous) setTabOrder(previous, field);
+        previous = field;
+    }
+    setTabOrder(previous, Btn_Test_Connection);
+    setTabOrder(Btn_Test_Connection, Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
 }
 
 void TFParGen::On_Change(int element) {
@@ -116,6 +126,7 @@ void TFParGen::FormShow() {
     const std::string& file = context.state.ParGen_File;
     const Par_Read_Result read = Read_ParGen_File(file);
     values = read.values;
+    file_not_read = !Par_File_Read_Whole(read);
     controls->Show_Values(values);
     Move_GroupBoxs();
     Centre_On_Screen();
@@ -138,16 +149,41 @@ void TFParGen::Focus_First_Field() {
 }
 
 bool TFParGen::Controllo_Dati() {
-    const int error = cfr::Controllo_Dati(values);
-    if (error == 0) return true;
-    context.messages.Error(T(error));
+    const Par_Check_Failure failure = Check_Par_Values(values);
+    if (failure.message == 0) return true;
+    Show_Failed_Field(failure.element);
+    context.messages.Error(T(failure.message));
     return false;
+}
+
+void TFParGen::Show_Failed_Field(int element) {
+    const auto panel_of = [this](int control) {
+        return CP[static_cast<std::size_t>(Par_Controls()[static_cast<std::size_t>(control)].panel)];
+    };
+    const int control = Par_Failure_Focus(layout, element);
+    // The field's panel opens, and the panel of the option that hides the field when that is another.
+    Category_Panel* panel = panel_of(Par_Control_Of_Element(element));
+    panel->Set_Collapsed(false);
+    if (control >= 0) panel_of(control)->Set_Collapsed(false);
+    // The list takes its new height before it scrolls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (control < 0) {
+        CPG->ensureWidgetVisible(panel, 0, 0);
+        return;
+    }
+    QWidget* field = controls->Control(control);
+    CPG->ensureWidgetVisible(field, 0, Category_Panel_Group::Line_Pixels);
+    field->setFocus(Qt::OtherFocusReason);
+    // The next key replaces the value that was refused.
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
 }
 
 void TFParGen::Btn_OKClick() {
     controls->Take_Values(values);
     if (!Controllo_Dati()) return;
     const std::string& file = context.state.ParGen_File;
+    // The file could not be read, so the window shows defaults, not what the file holds.
+    if (file_not_read && !context.messages.Question(Fill_Text(T(1675), {file}))) return;
     const Save_Result saved = Save_ParGen_File(file, values);
     if (!saved.ok) {
         // The old file is still whole and the input stays in the window.

@@ -45,10 +45,15 @@ private:
     void Order_TAB_Panels_R117();
     bool Dot_Key(QObject* box);
     void Place_Bands();
+    // Opens the panel of a field that failed its check, scrolls to it and puts the focus there.
+    void Show_Failed_Field(int element);
+    void Follow_Tab_Order();
 
     std::unique_ptr<Par_Gen_Controls> controls;
     Par_Values values;
     Par_Layout layout; // kept: Wi-Fi Direct shows the rows of the type shown before
+    // The file shown could not be read whole: OK asks before replacing it.
+    bool file_not_read = false;
 };
 
 } // namespace cfr::gui

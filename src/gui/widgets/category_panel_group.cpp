@@ -3,6 +3,7 @@
 #include "widgets/style.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,10 @@ void Category_Header::paintEvent(QPaintEvent*) {
     painter.setFont(Caption_Font());
     painter.setPen(Caption_Grey);
     painter.drawText(Caption_Rect(), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    if (hasFocus()) {
+        painter.setPen(QPen(Caption_Grey, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
     // The chevron points up while expanded (a click collapses) and down while collapsed.
     const int cx = width() - 16;
     const int cy = height() / 2;
@@ -54,6 +59,25 @@ void Category_Header::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(hovered ? Chevron_Hover_Colour : Caption_Grey, 2));
     painter.drawPath(chevron);
+}
+
+void Category_Header::keyPressEvent(QKeyEvent* event) {
+    // With the focus on the header, Space or Enter opens and closes the panel as a click does.
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit Clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Category_Header::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Category_Header::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void Category_Header::mouseReleaseEvent(QMouseEvent* event) {
@@ -94,6 +118,10 @@ void Category_Panel::Set_Full_Height(int height) {
 
 void Category_Panel::Set_Collapsed(bool collapse) {
     if (collapse == collapsed) return;
+    // The focus would otherwise go on to the next panel's first box and select its text, so that
+    // the next key replaces a value: it stays on this panel's header instead.
+    if (collapse && surface->isAncestorOf(QApplication::focusWidget()))
+        header->setFocus(Qt::OtherFocusReason);
     collapsed = collapse;
     header->Set_Collapsed(collapsed);
     surface->setVisible(!collapsed);
