@@ -135,6 +135,40 @@ const std::vector<Command_Details>& Details() {
           {"1", "not connected, or the test could not start"},
           {"2", "wrong arguments, or `ParGen.xml` is missing or cannot be read"}},
          {"cfr117-cli broker PROJECTS/Plant --timeout 5"}},
+        {"fleet",
+         {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
+          {"check", "checks every device and the fleet as a whole"},
+          {"compile", "checks, then compiles each device into `PROJECT_DIR/fleet/DEVICE/`"},
+          {"--devices A,B", "compile only these devices (the whole table is still checked)"}},
+         {"`Fleet.csv` is a spreadsheet file (UTF-8, `,` or `;`, quotes, CR LF, as the table import reads) "
+          "with "
+          "one row per gateway. The columns `Device` (a name usable as a folder name) and `Address` (the "
+          "IPv4 "
+          "address the update uses) come first; every other column is a parameter of `ParGen.xml` by its "
+          "element name (`MQTT_Client_ID`), an address group by its stem (`OPC_UA_Server_IP` = `10.1.0.21` "
+          "fills the four octets), or a placeholder: `{{Line}}` in any text of the configuration "
+          "(parameters, "
+          "topics, mnemonics, templates, TLS material) becomes that device's cell. `{{Device}}` and "
+          "`{{Address}}` always exist.",
+          "`check` checks each device's configuration with exactly the checks of `check`, and on top: a "
+          "placeholder without a column, an empty or repeated `Device`, a repeated `Address`, a repeated "
+          "MQTT "
+          "client identifier or OPC UA server address among the devices, a cell its parameter's own check "
+          "refuses. Every problem is one line naming the line and column of `Fleet.csv` or the device.",
+          "`compile` compiles nothing from a table that does not pass the check. Each device goes into "
+          "`PROJECT_DIR/fleet/DEVICE/` with its effective project files and `bin/bank1.bin` to `bank3.bin`, "
+          "so "
+          "that `inspect`, `map`, `check` and `twin` work on a device folder; its banks are byte for byte "
+          "those `compile` makes of the same configuration with the values typed in. The devices are "
+          "compiled "
+          "on every core at once; a device folder is built under a temporary name and renamed into place, "
+          "and "
+          "a device that fails keeps its previous folder and does not stop the others."},
+         {{"0", "every device passed (and was compiled)"},
+          {"1", "the table or a device has a problem, or a device was not compiled"},
+          {"2", "wrong arguments, PROJECT_DIR is not a folder or has no `Fleet.csv`, or an unknown device"}},
+         {"cfr117-cli fleet PROJECTS/Packaging check", "cfr117-cli fleet PROJECTS/Packaging compile",
+          "cfr117-cli inspect PROJECTS/Packaging/fleet/Line2"}},
     };
     return details;
 }

@@ -28,6 +28,7 @@ int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -23,6 +23,8 @@ std::span<const Default_Text> Default_Texts_Tables();
 std::span<const Default_Text> Default_Texts_Edit();
 // 1600-1649: the desk twin's button and window.
 std::span<const Default_Text> Default_Texts_Twin();
+// 2100-2199: the fleet of gateways: its table, checks, commands and window.
+std::span<const Default_Text> Default_Texts_Fleet();
 // 1650-1999: texts added later to the windows above.
 std::span<const Default_Text> Default_Texts_Added();
 // 2800-2999: MQTT topic tables and topic templates.

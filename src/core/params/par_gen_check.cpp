@@ -92,4 +92,13 @@ int Controllo_Dati(const Par_Values& values) {
     return 0;
 }
 
+int Check_Par_Element(const Par_Values& values, int element) {
+    for (const Check_Step& step : Check_Steps()) {
+        if (!step.applies(values)) continue;
+        for (const Field_Check& check : step.fields)
+            if (check.element == element && !Passes(values, check)) return check.message;
+    }
+    return 0;
+}
+
 } // namespace cfr

@@ -10,4 +10,8 @@ namespace cfr {
 // whenever their condition holds.
 int Controllo_Dati(const Par_Values& values);
 
+// The same checks for one element alone: the message of its own check when that check applies
+// to these values and refuses the element's text, else 0.
+int Check_Par_Element(const Par_Values& values, int element);
+
 } // namespace cfr

@@ -1,0 +1,395 @@
+// The fleet: Fleet.csv, placeholders, each device's effective configuration, the fleet checks,
+// and compiling each device into fleet/<Device>/.
+
+#include "fleet/fleet.h"
+#include "fleet/fleet_compile.h"
+#include "fleet/placeholders.h"
+#include "image_test_support.h"
+#include "lang/text_table.h"
+#include "params/par_gen_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace cfr {
+namespace {
+
+using test::Attributes;
+
+Shared_State English() {
+    Shared_State state;
+    Fill_Default_Texts(state);
+    return state;
+}
+
+std::vector<std::string> Texts(const std::vector<Fleet_Problem>& problems) {
+    const Shared_State state = English();
+    std::vector<std::string> texts;
+    for (const Fleet_Problem& problem : problems) texts.push_back(Fleet_Problem_Text(problem, state));
+    return texts;
+}
+
+// ---------------------------------------------------------------- placeholders
+
+TEST(Fleet_Placeholders, Are_Put_In_Escaped_For_Where_They_Stand) {
+    const std::map<std::string, std::string> cells = {
+        {"Line", "L1"}, {"Odd", "a&b<c>\"d'\n\te"}, {"End", "x]]>y"}};
+    const Placeholder_Values values = [&](std::string_view name) -> std::optional<std::string_view> {
+        const auto found = cells.find(std::string(name));
+        if (found == cells.end()) return std::nullopt;
+        return std::string_view(found->second);
+    };
+    struct Case {
+        const char* xml;
+        const char* expected;
+    } cases[] = {
+        {"<a>p/{{Line}}/q</a>", "<a>p/L1/q</a>"},
+        {"<a t=\"{{Line}}{{Line}}\"/>", "<a t=\"L1L1\"/>"},
+        {"<a>{{Odd}}</a>", "<a>a&amp;b&lt;c&gt;\"d'\n\te</a>"},
+        {"<a t='{{Odd}}'/>", "<a t='a&amp;b&lt;c&gt;&quot;d&apos;&#10;&#9;e'/>"},
+        {"<a><![CDATA[{{End}}]]></a>", "<a><![CDATA[x]]]]><![CDATA[>y]]></a>"},
+        // Comments, processing instructions and unknown or malformed names keep their bytes.
+        {"<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>",
+         "<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>"},
+        {"<a>{{{Line}}}</a>", "<a>{L1}</a>"},
+        {"<a t=\"{{Line", "<a t=\"{{Line"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Substitute_Placeholders(c.xml, values), c.expected) << c.xml;
+
+    EXPECT_EQ(Placeholders_In("<!--{{C}}--><a t=\"{{B}}\">{{A}} {{B}}</a><![CDATA[{{D}}]]>"),
+              (std::vector<std::string>{"B", "A", "D"}));
+    EXPECT_TRUE(Placeholders_In("<a>{{" + std::string(65, 'x') + "}}</a>").empty());
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
+    const Shared_State state = English();
+    const Fleet_Read read =
+        Read_Fleet_Csv("\xEF\xBB\xBF"
+                       "Device;Address;MQTT_Client_ID;OPC_UA_Server_IP;Line\r\n"
+                       "L1;10.0.0.1;\"gw;1\";192.168.10.21;\"A \"\"quoted\"\"\r\nline\"\r\n"
+                       "\r\n"
+                       "L2;10.0.0.2;gw2;192.168.10.22;B\r\n",
+                       state);
+    ASSERT_TRUE(read.problems.empty()) << Texts(read.problems).front();
+    EXPECT_EQ(read.table.header,
+              (std::vector<std::string>{"Device", "Address", "MQTT_Client_ID", "OPC_UA_Server_IP", "Line"}));
+    ASSERT_EQ(read.table.rows.size(), 2u);
+    EXPECT_EQ(read.table.rows[0][2], "gw;1");
+    EXPECT_EQ(read.table.rows[0][4], "A \"quoted\"\r\nline");
+    EXPECT_EQ(read.table.lines, (std::vector<int>{2, 5}));
+
+    // What a save writes reads back the same.
+    const Fleet_Read again = Read_Fleet_Csv(Fleet_Csv_Text(read.table), state);
+    ASSERT_TRUE(again.problems.empty());
+    EXPECT_EQ(again.table.rows, read.table.rows);
+
+    using K = Fleet_Column_Kind;
+    EXPECT_EQ(Classify_Fleet_Column("MQTT_Client_ID").kind, K::Parameter);
+    EXPECT_EQ(Classify_Fleet_Column("OPC_UA_Server_IP").kind, K::Address_Group);
+    EXPECT_EQ(Classify_Fleet_Column("WiFi_DHCP_First_IP").kind, K::Address_Group);
+    EXPECT_EQ(Classify_Fleet_Column("OPC_UA_Server_Port").kind, K::Parameter);
+    EXPECT_EQ(Classify_Fleet_Column("MQTT_ClientID").kind, K::Unknown);
+    EXPECT_EQ(Classify_Fleet_Column("mqtt_client_id").kind, K::Unknown);
+    EXPECT_EQ(Classify_Fleet_Column("Line").kind, K::Placeholder);
+}
+
+TEST(Fleet_Table, Bad_Input_Gets_A_Message_Naming_Row_And_Column) {
+    const Shared_State state = English();
+    std::string many = "Device,Address\n";
+    for (int i = 0; i < 10000; ++i) many += "D" + std::to_string(i) + ",10.0.0.1\n";
+    struct Case {
+        std::string csv;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"", {"the fleet table lists no device"}},
+        {"Device,Address\n", {"the fleet table lists no device"}},
+        {"Device,Address,Line\nL1,10.0.0.1\nL2,10.0.0.2,B,extra\n",
+         {"Line 2: the row has 2 cells where the first line names 3 columns",
+          "Line 3: the row has 4 cells where the first line names 3 columns"}},
+        {"Device,Address,MQTT_ClientID\nL1,10.0.0.1,x\n",
+         {"Line 1, column MQTT_ClientID: ParGen.xml has no parameter of this name"}},
+        {"Device,Line,Line,,Li ne\nL1,a,b,c,d\n",
+         {"Line 1, column Line: the column appears twice", "Line 1, column #4: the column has no name",
+          "Line 1, column Li ne: a placeholder name holds only letters, digits, \"_\" and \"-\"",
+          "Line 1: the fleet table has no column Address"}},
+        {"Device,Address\n\"L1,10.0.0.1\n",
+         {"Line 2: a quoted field is not closed before the end of the file"}},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20),
+         {"Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8"}},
+        {many, {"Line 1002: a fleet table holds at most 1000 devices"}},
+    };
+    for (const Case& c : cases) {
+        const Fleet_Read read = Read_Fleet_Csv(c.csv, state);
+        EXPECT_EQ(Texts(read.problems), c.problems) << c.csv.substr(0, 60);
+    }
+}
+
+// ---------------------------------------------------------------- checks
+
+// A configuration that passes `check`, with placeholders wherever a fleet would put them.
+std::string Template_ParGen(const Attributes& extra = {}) {
+    Attributes elements = {{"Eth_Conn_Device_Name", "{{Device}}"},
+                           {"MQTT_Client_ID", "gw-{{Line}}"},
+                           {"MQTT_Server_URL", "broker.plant"},
+                           {"NTP_Poll_Time", "0"}};
+    elements.insert(elements.end(), extra.begin(), extra.end());
+    return test::Par_Gen(elements);
+}
+
+std::string Template_MQTT() {
+    return test::MQTT_Set_Topic(
+        {test::Publish_Row({{"Topic", "plant/{{Line}}/count"}, {"Mnemonic", "{{Line}}"}})},
+        {test::Subscribe_Row({{"Topic", "plant/{{Line}}/cmd"}})});
+}
+
+std::string Template_OPC_UA() {
+    return test::OPC_UA_Server({{{"Name", "Count_{{Line}}"},
+                                 {"Description", "Counter of {{Line}}"},
+                                 {"Type", "UInt16"},
+                                 {"Length", "2"},
+                                 {"Position", "0"},
+                                 {"Access", "R"}}});
+}
+
+struct Fleet_Folder {
+    explicit Fleet_Folder(const std::string& csv,
+                          const test::Project_Files& files = {Template_ParGen(), Template_OPC_UA(),
+                                                              Template_MQTT()})
+        : project(files) {
+        if (!csv.empty()) test::Write_Text(project.dir / Fleet_File_Name, csv);
+    }
+    Fleet_Load Load() const { return Load_Fleet(project.Path(), English()); }
+    std::vector<std::string> Check() const {
+        const Fleet_Load load = Load();
+        if (!load.problems.empty()) return Texts(load.problems);
+        return Texts(Check_Fleet(load.fleet, English(), 2).problems);
+    }
+    test::Image_Project project;
+};
+
+TEST(Fleet_Check, A_Good_Fleet_Passes) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+    // The template itself passes `check`: the device checks below find only what the rows bring.
+    EXPECT_TRUE(Project_Passes(Check_Project_Folder(folder.project.Path(), English())));
+    EXPECT_EQ(folder.Check(), std::vector<std::string>{});
+}
+
+TEST(Fleet_Check, Each_Fleet_Check_Names_Device_Row_And_Column) {
+    const std::string ip = "OPC_UA_Server_IP";
+    struct Case {
+        std::string csv;
+        std::vector<std::string> problems;
+        Attributes par_gen = {};
+    } cases[] = {
+        {"Device,Address\nL1,10.0.0.1\n",
+         {"the placeholder {{Line}} in ParGen.xml has no column in the fleet table",
+          "the placeholder {{Line}} in OPC_UA_Server.xml has no column in the fleet table",
+          "the placeholder {{Line}} in MQTT_Set_Topic.xml has no column in the fleet table"}},
+        {"Device,Address,Line," + ip + "\n,10.0.0.1,A,10.0.0.9\n../x,10.0.0.2,B,10.0.0.8\n",
+         {"Line 2, column Device: the device has no name",
+          "Line 3, column Device: the name cannot be a folder name: no \\ / : * ? \" < > | or control "
+          "characters, "
+          "not . or .., not starting with a dot"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nl1,10.0.0.1,B,10.0.0.8\n",
+         {"Line 3, column Device: the same device name as line 2",
+          "Line 3, column Address: the same address as device L1"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.300,A,10.0.0.9\n",
+         {"Line 2, column Address: not an IPv4 address such as 192.168.0.10"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,A,10.0.0.8\n",
+         {"Device L2: the same MQTT client identifier as device L1: two gateways with one identifier throw "
+          "each "
+          "other off the broker"}},
+        {"Device,Address,Line\nL1,10.0.0.1,A\nL2,10.0.0.2,B\n",
+         {"Device L2: the same OPC UA server address as device L1"}},
+        {"Device,Address,Line," + ip +
+             ",OPC_UA_Server_Port,MQTT_Clean_Session\nL1,10.0.0.1,A,10.0.0.9,10000,yes\n",
+         {"Line 2, column OPC_UA_Server_Port: Error OPC UA Server!! Port must be between 0 and 65535, and "
+          "different "
+          "from 10000",
+          "Line 2, column MQTT_Clean_Session: not 0 or 1",
+          "Device L1: ParGen.xml: Error OPC UA Server!! Port must be between 0 and 65535, and different from "
+          "10000"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0\n",
+         {"Line 2, column OPC_UA_Server_IP: not an IPv4 address such as 192.168.0.10"}},
+        // A placeholder that makes a value the parameter's check refuses: `check`'s own message.
+        {"Device,Address,Line,Poll," + ip + "\nL1,10.0.0.1,A,-5,10.0.0.9\n",
+         {"Device L1: ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds"},
+         {{"NTP_Poll_Time", "{{Poll}}"}}},
+    };
+    for (const Case& c : cases) {
+        Attributes par_gen = c.par_gen;
+        std::string text = Template_ParGen();
+        if (!par_gen.empty()) {
+            text = test::Par_Gen({{"Eth_Conn_Device_Name", "{{Device}}"},
+                                  {"MQTT_Client_ID", "gw-{{Line}}"},
+                                  {"NTP_Poll_Time", par_gen[0].second}});
+        }
+        const Fleet_Folder folder(c.csv, {text, Template_OPC_UA(), Template_MQTT()});
+        EXPECT_EQ(folder.Check(), c.problems) << c.csv;
+    }
+}
+
+TEST(Fleet_Check, Check_Says_When_A_Configuration_Is_A_Template) {
+    const Fleet_Folder folder("");
+    const test::Run_Result result = test::Run_Cli({"check", folder.project.Path()});
+    EXPECT_NE(result.out.find(
+                  "This configuration holds placeholders ({{Device}}, {{Line}}): it is the template of a "
+                  "fleet of gateways, and Fleet.csv gives each device its values\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.exit_code, 0);
+
+    const Fleet_Folder plain("", {test::Par_Gen({{"NTP_Poll_Time", "0"}}), std::nullopt, std::nullopt});
+    EXPECT_EQ(test::Run_Cli({"check", plain.project.Path()}).out,
+              "ParGen.xml: OK\nOPC_UA_Server.xml: missing\nMQTT_Set_Topic.xml: missing\n");
+}
+
+// ---------------------------------------------------------------- compile
+
+test::Bytes File_Bytes(const std::filesystem::path& path) {
+    const std::string text = test::Read_Text(path);
+    return test::Bytes(text.begin(), text.end());
+}
+
+TEST(Fleet_Compile, Each_Device_Is_Byte_For_Byte_The_Configuration_Made_By_Hand) {
+    const Fleet_Folder folder("Device,Address,Line,OPC_UA_Server_IP,MQTT_Username,MQTT_Password\n"
+                              "Line1,127.0.0.11,North & <1>,10.1.0.11,user-{{Line}},\"p\"\"w\nd\"\n"
+                              "Line2,127.0.0.12,South,10.1.0.12,,x\n"
+                              "Line3,127.0.0.13,\"Ea'st\",10.1.0.13,u3,y\n");
+    const test::Run_Result compiled = test::Run_Cli({"fleet", folder.project.Path(), "compile"});
+    ASSERT_EQ(compiled.exit_code, 0) << compiled.out << compiled.err;
+    EXPECT_NE(compiled.out.find("3 devices: 3 passed, 0 failed"), std::string::npos) << compiled.out;
+
+    struct Hand {
+        std::string device, line, ip4, user, password;
+    } hands[] = {{"Line1", "North & <1>", "11", "user-North & <1>", "p\"w\nd"},
+                 {"Line2", "South", "12", "", "x"},
+                 {"Line3", "Ea'st", "13", "u3", "y"}};
+    for (const Hand& hand : hands) {
+        // The same configuration with the values typed in by hand.
+        const test::Compiled by_hand = test::Compile(
+            {test::Par_Gen({{"Eth_Conn_Device_Name", hand.device},
+                            {"MQTT_Client_ID", "gw-" + hand.line},
+                            {"MQTT_Server_URL", "broker.plant"},
+                            {"NTP_Poll_Time", "0"},
+                            {"OPC_UA_Server_IP1", "10"},
+                            {"OPC_UA_Server_IP2", "1"},
+                            {"OPC_UA_Server_IP3", "0"},
+                            {"OPC_UA_Server_IP4", hand.ip4},
+                            {"MQTT_Username", hand.user},
+                            {"MQTT_Password", hand.password}}),
+             test::OPC_UA_Server({{{"Name", "Count_" + hand.line},
+                                   {"Description", "Counter of " + hand.line},
+                                   {"Type", "UInt16"},
+                                   {"Length", "2"},
+                                   {"Position", "0"},
+                                   {"Access", "R"}}}),
+             test::MQTT_Set_Topic(
+                 {test::Publish_Row({{"Topic", "plant/" + hand.line + "/count"}, {"Mnemonic", hand.line}})},
+                 {test::Subscribe_Row({{"Topic", "plant/" + hand.line + "/cmd"}})})});
+        ASSERT_TRUE(by_hand.result.ok) << by_hand.result.error;
+        const std::filesystem::path device = folder.project.dir / "fleet" / hand.device;
+        for (int bank = 1; bank <= 3; ++bank)
+            EXPECT_EQ(File_Bytes(device / "bin" / Bank_File_Names[bank - 1]), by_hand.Bank(bank))
+                << hand.device << " bank " << bank;
+        // The device folder is a configuration of its own: `check` passes on it.
+        EXPECT_TRUE(Project_Passes(Check_Project_Folder(device.string(), English()))) << hand.device;
+    }
+    // Nothing but the device folders in fleet/.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.project.dir / "fleet"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Line1", "Line2", "Line3"}));
+}
+
+TEST(Fleet_Compile, A_Table_That_Fails_Its_Check_Compiles_Nothing) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.1,B,10.0.0.8\n");
+    const test::Run_Result result = test::Run_Cli({"fleet", folder.project.Path(), "compile"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Line 3, column Address: the same address as device L1"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("nothing is compiled from a fleet table that does not pass the check"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet"));
+
+    const Fleet_Folder binary(std::string("\0\xff\xfe\x01", 4));
+    const test::Run_Result refused = test::Run_Cli({"fleet", binary.project.Path(), "check"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out,
+              "Fleet.csv: Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8\n");
+}
+
+TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
+    // L2's rule has an empty QoS: its compile ends with an error, the others go on.
+    const std::string mqtt =
+        test::MQTT_Set_Topic({test::Publish_Row({{"Topic", "p/{{Device}}"}, {"QoS", "{{QoS}}"}})}, {});
+    const Fleet_Folder folder(
+        "Device,Address,QoS,OPC_UA_Server_IP\nL1,10.0.0.1,0,10.0.0.9\nL2,10.0.0.2,,10.0.0.8\n"
+        "L3,10.0.0.3,1,10.0.0.7\n",
+        {Template_ParGen({{"MQTT_Client_ID", "{{Device}}"}}), std::nullopt, mqtt});
+    const std::filesystem::path old_l2 = folder.project.dir / "fleet" / "L2";
+    std::filesystem::create_directories(old_l2);
+    test::Write_Text(old_l2 / "keep", "previous compile");
+
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+    std::vector<std::string> order;
+    const auto compiled = Compile_Fleet(load.fleet, {0, 1, 2}, English(), 2,
+                                        [&](const Device_Compile& d) { order.push_back(d.device); });
+    ASSERT_EQ(compiled.size(), 3u);
+    EXPECT_EQ(order.size(), 3u);
+    std::map<std::string, Device_Compile> by_name;
+    for (const auto& d : compiled) by_name[d.device] = d;
+    EXPECT_TRUE(by_name["L1"].ok);
+    EXPECT_TRUE(by_name["L3"].ok);
+    EXPECT_FALSE(by_name["L2"].ok);
+    EXPECT_NE(by_name["L2"].message.find("QoS"), std::string::npos) << by_name["L2"].message;
+    EXPECT_EQ(test::Read_Text(old_l2 / "keep"), "previous compile");
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L2.new"));
+    EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "bin" / "bank3.bin"));
+
+    // A compile again replaces a device folder whole.
+    test::Write_Text(folder.project.dir / "fleet" / "L1" / "stale", "x");
+    EXPECT_TRUE(Compile_Fleet_Device(load.fleet, 0, English()).ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "stale"));
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L1.old"));
+
+    // A stop lets the started devices end and starts no other.
+    std::atomic<bool> stop{true};
+    EXPECT_TRUE(Compile_Fleet(load.fleet, {0, 1, 2}, English(), 1, {}, &stop).empty());
+}
+
+TEST(Fleet_Cli, Usage_And_Selection) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path()}).exit_code, 2);
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "launch"}).exit_code, 2);
+    const test::Run_Result unknown =
+        test::Run_Cli({"fleet", folder.project.Path(), "compile", "--devices", "L9"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_NE(unknown.err.find("Device L9: no device of this name in the fleet table"), std::string::npos);
+
+    const test::Run_Result checked = test::Run_Cli({"fleet", folder.project.Path(), "check"});
+    EXPECT_EQ(checked.exit_code, 0);
+    EXPECT_EQ(checked.out, "2 devices: 2 passed, 0 failed\n");
+
+    const test::Run_Result one =
+        test::Run_Cli({"fleet", folder.project.Path(), "compile", "--devices", "L2"});
+    EXPECT_EQ(one.exit_code, 0) << one.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L2" / "bin" / "bank1.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / "L1"));
+
+    const Fleet_Folder none("");
+    EXPECT_EQ(test::Run_Cli({"fleet", none.project.Path(), "check"}).exit_code, 2);
+}
+
+} // namespace
+} // namespace cfr
