@@ -151,16 +151,41 @@ struct Device_Outcome {
     std::string opc_ua_address;
 };
 
-Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_State& state) {
+// A file that no row changes is the same for every device: its check is made once.
+struct Shared_Checks {
+    std::array<std::optional<File_Check>, Project_File_Count> of_file;
+};
+
+Shared_Checks Unchanged_File_Checks(const Fleet& fleet, const Shared_State& state) {
+    Shared_Checks shared;
+    for (int i = 0; i < Project_File_Count; ++i) {
+        const auto& text = fleet.texts[static_cast<std::size_t>(i)];
+        const bool changed =
+            (text && !Placeholders_In(*text).empty()) || (i == 0 && Has_Parameter_Columns(fleet));
+        if (!changed)
+            shared.of_file[static_cast<std::size_t>(i)] =
+                Check_Project_Text(static_cast<Project_File_Id>(i), text, fleet.folder, state);
+    }
+    return shared;
+}
+
+Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_Checks& shared,
+                            const Shared_State& state) {
     Device_Outcome outcome;
     const Project_Texts effective = Effective_Configuration(fleet, row);
     const Par_Values values = effective[0] ? Read_ParGen_Text(*effective[0]).values : Par_Defaults();
     Check_Cells(fleet, row, values, state, outcome.problems);
     const std::string device = Fleet_Device_Name(fleet, row);
     const std::string shown = device.empty() ? "#" + std::to_string(row + 1) : device;
-    for (const File_Check& check : Check_Project_Texts(effective, Join_Path(fleet.folder, shown), state))
+    for (int i = 0; i < Project_File_Count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const File_Check check = shared.of_file[index]
+                                     ? *shared.of_file[index]
+                                     : Check_Project_Text(static_cast<Project_File_Id>(i), effective[index],
+                                                          Join_Path(fleet.folder, shown), state);
         if (check.status == Check_Status::Failed)
             outcome.problems.push_back({0, {}, shown, std::string(check.name) + ": " + check.message});
+    }
     outcome.client_id = Trim(Par_Text(values, Par("MQTT_Client_ID")));
     outcome.opc_ua_address = Octets_Text(values, Par("OPC_UA_Server_IP1"));
     return outcome;
@@ -293,7 +318,9 @@ Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned 
         }
 
     std::vector<Device_Outcome> outcomes(count);
-    Run_Parallel(count, threads, [&](std::size_t row) { outcomes[row] = Check_Device(fleet, row, state); });
+    const Shared_Checks shared = Unchanged_File_Checks(fleet, state);
+    Run_Parallel(count, threads,
+                 [&](std::size_t row) { outcomes[row] = Check_Device(fleet, row, shared, state); });
 
     // Repeats among the devices: each names the first row that has the value.
     std::map<std::string, std::size_t> names, addresses, client_ids, servers;

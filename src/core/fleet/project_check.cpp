@@ -48,19 +48,28 @@ std::vector<File_Check> Check_Project_Folder(const std::string& folder, const Sh
     };
 }
 
+File_Check Check_Project_Text(Project_File_Id file, const std::optional<std::string>& text,
+                              const std::string& folder, const Shared_State& state) {
+    const auto index = static_cast<std::size_t>(file);
+    const char* name = Project_File_Names[index];
+    if (!text) return {name, Check_Status::Missing, {}};
+    switch (file) {
+    case Project_File_Id::ParGen:
+        return Check_ParGen_Read(Read_ParGen_Text(*text), state);
+    case Project_File_Id::OPC_UA_Server:
+        return From_Answer(name, Check_OPC_UA_Server_Text(*text, Join_Path(folder, name), state));
+    case Project_File_Id::MQTT_Set_Topic:
+        return From_Answer(name, Check_MQTT_Set_Topic_Text(*text, Join_Path(folder, name), state));
+    }
+    return {name, Check_Status::Missing, {}};
+}
+
 std::vector<File_Check> Check_Project_Texts(const Project_Texts& texts, const std::string& folder,
                                             const Shared_State& state) {
     std::vector<File_Check> checks;
-    checks.push_back(texts[0] ? Check_ParGen_Read(Read_ParGen_Text(*texts[0]), state)
-                              : File_Check{Project_File_Names[0], Check_Status::Missing, {}});
-    checks.push_back(texts[1] ? From_Answer(Project_File_Names[1],
-                                            Check_OPC_UA_Server_Text(
-                                                *texts[1], Join_Path(folder, Project_File_Names[1]), state))
-                              : File_Check{Project_File_Names[1], Check_Status::Missing, {}});
-    checks.push_back(texts[2] ? From_Answer(Project_File_Names[2],
-                                            Check_MQTT_Set_Topic_Text(
-                                                *texts[2], Join_Path(folder, Project_File_Names[2]), state))
-                              : File_Check{Project_File_Names[2], Check_Status::Missing, {}});
+    for (int i = 0; i < Project_File_Count; ++i)
+        checks.push_back(Check_Project_Text(static_cast<Project_File_Id>(i),
+                                            texts[static_cast<std::size_t>(i)], folder, state));
     return checks;
 }
 

@@ -35,6 +35,10 @@ std::vector<File_Check> Check_Project_Folder(const std::string& folder, const Sh
 std::vector<File_Check> Check_Project_Texts(const Project_Texts& texts, const std::string& folder,
                                             const Shared_State& state);
 
+// One file held in memory (empty: it does not exist).
+File_Check Check_Project_Text(Project_File_Id file, const std::optional<std::string>& text,
+                              const std::string& folder, const Shared_State& state);
+
 bool Project_Passes(const std::vector<File_Check>& checks);
 
 } // namespace cfr
