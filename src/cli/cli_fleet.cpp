@@ -9,6 +9,7 @@
 #include "fleet/fleet.h"
 #include "fleet/fleet_compile.h"
 #include "lang/text_table.h"
+#include "twin/twin_model.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,7 +18,11 @@
 namespace cfr::cli {
 namespace {
 
-constexpr const char* Fleet_Usage = "Usage: cfr117-cli fleet PROJECT_DIR check | compile [--devices A,B]\n";
+constexpr const char* Fleet_Usage =
+    "Usage: cfr117-cli fleet PROJECT_DIR check | compile [--devices A,B]\n"
+    "       cfr117-cli fleet PROJECT_DIR twin --broker URL | --configured-broker [--devices A,B] "
+    "[--opcua-port N]\n"
+    "                                         [--listen ADDR] [--json] [--pki DIR]\n";
 
 std::vector<std::string> Split_List(const std::string& text) {
     std::vector<std::string> items;
@@ -77,17 +82,36 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& folder = args[0];
     const std::string& action = args[1];
     std::optional<std::string> devices;
+    Arguments twin_args = {folder};
     for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--devices" && i + 1 < args.size() && action == "compile") {
+        if (args[i] == "--devices" && i + 1 < args.size() && action != "check") {
             devices = args[++i];
+        } else if (action == "twin") {
+            twin_args.push_back(args[i]);
         } else {
             err << Fleet_Usage;
             return 2;
         }
     }
-    if (action != "check" && action != "compile") {
+    if (action != "check" && action != "compile" && action != "twin") {
         err << Fleet_Usage;
         return 2;
+    }
+    // The twins of a fleet are its devices: each its own client identifier, topics and port.
+    std::optional<Twin_Options> twin_options;
+    if (action == "twin") {
+        const Twin_Options_Result parsed = Parse_Twin_Options(twin_args);
+        std::string problem = parsed.error;
+        if (parsed.options && (parsed.options->count != 1 || parsed.options->same_client_id))
+            problem =
+                "--count and --same-client-id are for one configuration: a fleet runs one twin per device";
+        else if (parsed.options && parsed.options->broker.has_value() == parsed.options->configured_broker)
+            problem = "give either --broker URL or --configured-broker";
+        if (!problem.empty()) {
+            err << "cfr117-cli fleet: " << problem << '\n' << Fleet_Usage;
+            return 2;
+        }
+        twin_options = parsed.options;
     }
     if (!Directory_Exists(folder)) {
         err << "cfr117-cli fleet: " << folder << " is not a folder\n";
@@ -119,7 +143,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
     std::size_t failed = 0;
-    Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
+    const auto compiled_devices = Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
         out << compiled.device << ": "
             << (compiled.ok ? Fill_Text(state.Text(2126), {compiled.folder})
                             : state.Text(2127) + compiled.message)
@@ -130,7 +154,21 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     out << Fill_Text(state.Text(2125), {std::to_string(rows->size()), std::to_string(rows->size() - failed),
                                         std::to_string(failed)})
         << '\n';
-    return failed == 0 ? 0 : 1;
+    if (action == "compile" || failed != 0) return failed == 0 ? 0 : 1;
+
+    // The twins run the banks just compiled, in the order of the table.
+    std::vector<std::string> models(rows->size());
+    for (const Device_Compile& compiled : compiled_devices) {
+        const auto at =
+            static_cast<std::size_t>(std::find(rows->begin(), rows->end(), compiled.row) - rows->begin());
+        const Twin_Model_Result model = Twin_Model_Of_Folder(compiled.folder);
+        if (!model.ok) {
+            err << "cfr117-cli fleet: " << compiled.device << ": " << model.error << '\n';
+            return 1;
+        }
+        models[at] = model.json;
+    }
+    return Exec_Twin(models, *twin_options, out, err, "fleet");
 }
 
 } // namespace cfr::cli

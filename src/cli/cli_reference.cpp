@@ -139,7 +139,14 @@ const std::vector<Command_Details>& Details() {
          {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
           {"check", "checks every device and the fleet as a whole"},
           {"compile", "checks, then compiles each device into `PROJECT_DIR/fleet/DEVICE/`"},
-          {"--devices A,B", "compile only these devices (the whole table is still checked)"}},
+          {"twin",
+           "checks, compiles, then runs the desk twin of every device in one process (Ctrl+C stops it)"},
+          {"--devices A,B", "compile or run only these devices (the whole table is still checked)"},
+          {"--broker URL | --configured-broker",
+           "twin: the broker every twin connects to, or each device's own"},
+          {"--opcua-port N",
+           "twin: the OPC UA port of the first device; the next device takes N+1, and so on"},
+          {"--listen ADDR, --json, --pki DIR", "twin: as for `twin`"}},
          {"`Fleet.csv` is a spreadsheet file (UTF-8, `,` or `;`, quotes, CR LF, as the table import reads) "
           "with "
           "one row per gateway. The columns `Device` (a name usable as a folder name) and `Address` (the "
@@ -163,12 +170,16 @@ const std::vector<Command_Details>& Details() {
           "compiled "
           "on every core at once; a device folder is built under a temporary name and renamed into place, "
           "and "
-          "a device that fails keeps its previous folder and does not stop the others."},
+          "a device that fails keeps its previous folder and does not stop the others.",
+          "`twin` runs the twin of each device as `twin` runs one configuration, all in one process, each "
+          "with "
+          "its own client identifier and topics; `--count` and `--same-client-id` do not apply."},
          {{"0", "every device passed (and was compiled)"},
           {"1", "the table or a device has a problem, or a device was not compiled"},
           {"2", "wrong arguments, PROJECT_DIR is not a folder or has no `Fleet.csv`, or an unknown device"}},
          {"cfr117-cli fleet PROJECTS/Packaging check", "cfr117-cli fleet PROJECTS/Packaging compile",
-          "cfr117-cli inspect PROJECTS/Packaging/fleet/Line2"}},
+          "cfr117-cli inspect PROJECTS/Packaging/fleet/Line2",
+          "cfr117-cli fleet PROJECTS/Packaging twin --broker mqtt://127.0.0.1:1883 --opcua-port 48400"}},
     };
     return details;
 }

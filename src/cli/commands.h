@@ -2,6 +2,8 @@
 // Sub-commands of cfr117-cli. Each returns the process exit code:
 // 0 success, 1 the work found a problem (compile error, inconsistency, invalid file), 2 usage error.
 
+#include "twin/twin_launch.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -29,6 +31,11 @@ int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Runs node on the twin's program with these models (one twin each; several: a fleet) in place
+// of this process; returns only when that cannot happen.
+int Exec_Twin(const std::vector<std::string>& models, Twin_Options options, std::ostream& out,
+              std::ostream& err, const char* command);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

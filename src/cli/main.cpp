@@ -45,9 +45,13 @@ const std::vector<Command>& Commands() {
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},
-        {"fleet", "fleet PROJECT_DIR check | compile [--devices A,B]",
-         "many gateways from one configuration and its Fleet.csv: checks every device, or compiles each into "
-         "PROJECT_DIR/fleet/DEVICE (1: a device or the table has a problem)",
+        {"fleet",
+         "fleet PROJECT_DIR check | compile [--devices A,B] | twin --broker URL | --configured-broker "
+         "[--devices "
+         "A,B] [--opcua-port N]",
+         "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "
+         "PROJECT_DIR/fleet/DEVICE, or runs the desk twin of each at once (1: a device or the table has a "
+         "problem)",
          Fleet_Command},
     };
     return commands;

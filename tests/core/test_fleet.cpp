@@ -391,5 +391,40 @@ TEST(Fleet_Cli, Usage_And_Selection) {
     EXPECT_EQ(test::Run_Cli({"fleet", none.project.Path(), "check"}).exit_code, 2);
 }
 
+TEST(Fleet_Cli, Twin_Hands_Each_Device_Its_Own_Model) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n"
+        "L3,10.0.0.3,C,10.0.0.7\n");
+    const std::string dir = folder.project.Path();
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"fleet", dir, "twin"},
+          {"fleet", dir, "twin", "--broker", "mqtt://127.0.0.1:1", "--configured-broker"},
+          {"fleet", dir, "twin", "--configured-broker", "--count", "2"},
+          {"fleet", dir, "twin", "--configured-broker", "--same-client-id"}}) {
+        const test::Run_Result refused = test::Run_Cli(wrong);
+        EXPECT_EQ(refused.exit_code, 2) << refused.err;
+    }
+    // A stand-in for the twin's program: prints its arguments, each model as its client identifier.
+    test::Temp_Dir twin;
+    std::filesystem::create_directories(twin / "dist" / "src");
+    test::Write_Text(
+        twin / "dist" / "src" / "main.js",
+        "const fs = require('fs'); const a = process.argv.slice(2); const out = [];\n"
+        "for (let i = 0; i < a.length; ++i) {\n"
+        "  if (a[i] === '--model') out.push(JSON.parse(fs.readFileSync(a[++i], 'utf8')).mqtt.client_id);\n"
+        "  else if (a[i] === '--pki') ++i; else out.push(a[i]);\n"
+        "}\n"
+        "console.log(out.join(' '));\n");
+    ASSERT_EQ(::setenv("CFR117_TWIN_DIR", twin.str().c_str(), 1), 0);
+    const test::Run_Result run =
+        test::Run_Cli({"fleet", dir, "twin", "--devices", "L3,L1", "--broker", "mqtt://127.0.0.1:1",
+                       "--opcua-port", "48400", "--pki", (twin / "pki").string()});
+    ::unsetenv("CFR117_TWIN_DIR");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("gw-C --broker mqtt://127.0.0.1:1 --opcua-port 48400"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" gw-A\n"), std::string::npos) << run.out;
+}
+
 } // namespace
 } // namespace cfr

@@ -9,13 +9,18 @@ import { loadModel } from "./model";
 import { Twin } from "./twin";
 
 async function run(options: Options, log: Log): Promise<number> {
-  const model = loadModel(options.model);
+  // Several models: a fleet of different gateways, each twin its own (client ID and topics as
+  // configured). One model: --count copies of it, told apart by a suffix of the client ID.
+  const models = options.models.map(loadModel);
+  const fleetOfModels = models.length > 1;
+  const count = fleetOfModels ? models.length : options.count;
+  const model = models[0];
   mkdirSync(options.pki, { recursive: true, mode: 0o700 });
   if (!isLoopback(options.listen)) {
     log.event("warning", 0, `the OPC UA server listens on ${options.listen}: the twin is reachable from the network`);
   }
   const firstPort = options.opcuaPort ?? model.opcua.port;
-  if (firstPort + options.count - 1 > 65535) throw new Error("the OPC UA ports of the twins go past 65535");
+  if (firstPort + count - 1 > 65535) throw new Error("the OPC UA ports of the twins go past 65535");
   const twins: Twin[] = [];
   let stopping: Promise<void> | undefined;
   const stop = () => {
@@ -31,8 +36,9 @@ async function run(options: Options, log: Log): Promise<number> {
     }
   });
   try {
-    for (let i = 1; i <= options.count && !stopping; ++i) {
-      const twin = new Twin({ twin: i, fleet: options.count > 1, model, broker: options.broker, host: options.listen,
+    for (let i = 1; i <= count && !stopping; ++i) {
+      const twin = new Twin({ twin: i, fleet: !fleetOfModels && count > 1, model: fleetOfModels ? models[i - 1] : model,
+        broker: options.broker, host: options.listen,
         port: firstPort + i - 1, pki: options.pki, sameClientId: options.sameClientId, log });
       twins.push(twin);
       // The first twin makes the server certificate; the others share it.
@@ -45,7 +51,7 @@ async function run(options: Options, log: Log): Promise<number> {
     await stop();
     return 1;
   }
-  if (options.count > 1) log.event("ready", 0, `${options.count} twins are running`);
+  if (count > 1) log.event("ready", 0, `${count} twins are running`);
   return finished;
 }
 
