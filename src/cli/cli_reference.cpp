@@ -135,6 +135,45 @@ const std::vector<Command_Details>& Details() {
           {"1", "not connected, or the test could not start"},
           {"2", "wrong arguments, or `ParGen.xml` is missing or cannot be read"}},
          {"cfr117-cli broker PROJECTS/Plant --timeout 5"}},
+        {"diff",
+         {{"OLD, NEW", "each a configuration folder, one of its project files, a deployment record folder "
+                       "(`deployments/<time>-<address>`) or a folder of banks"},
+          {"PROJECT_DIR",
+           "alone: the configuration against its last deployment record, that is what the next "
+           "update would change"},
+          {"--json", "the changes as JSON"}},
+         {"Compares what the editors show, not the XML text: the parameters by element with the caption and "
+          "panel of the parameters window, the OPC UA variables matched by name and the MQTT rules by topic "
+          "and data position (where a key is empty or repeats, by their fields and row). A row that moved is "
+          "reported as moved (`>`), a changed field as `field: old -> new` (`~`), added rows with `+`, "
+          "removed rows with `-`. Rows an editor would not save (below the first variable without type, "
+          "below the first rule without topic) are not compared. When one side is a folder of banks, the "
+          "decoded records of the banks are compared instead, pointers by the text they lead to.",
+          "A file that cannot be read is named on standard error; the other files are still compared."},
+         {{"0", "no difference"},
+          {"1", "a difference"},
+          {"2", "wrong arguments, a side that does not exist or cannot be read, or no deployment record"}},
+         {"cfr117-cli diff PROJECTS/Plant PROJECTS/Plant-copy",
+          "cfr117-cli diff PROJECTS/Plant   # what the next update changes"}},
+        {"show",
+         {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"}},
+         {"Prints the file as one line per parameter, variable and rule in a stable order, each value as a "
+          "quoted string, so that `git diff` with `show` as a textconv driver shows a change as one changed "
+          "line."},
+         {{"0", "printed"}, {"2", "wrong arguments, or the file cannot be read"}},
+         {"git config diff.cfr117.textconv 'cfr117-cli show'", "echo '*.xml diff=cfr117' >> .gitattributes"}},
+        {"history",
+         {{"PROJECT_DIR", "a configuration folder"},
+          {"--json", "the entries as JSON"},
+          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"}},
+         {"Shows `history.jsonl`: every save of a project file (time in UTC, user, host, the window or "
+          "command that saved) and every change made outside the program that was noticed at open, check "
+          "or compile, each with its changes as `diff` shows them. Each entry carries the SHA-256 of the "
+          "line before it."},
+         {{"0", "shown, or the chain is intact"},
+          {"1", "a line cannot be read, or --verify found an entry altered, removed or out of order"},
+          {"2", "wrong arguments, or no history"}},
+         {"cfr117-cli history PROJECTS/Plant --verify"}},
     };
     return details;
 }
