@@ -25,6 +25,14 @@ std::string Bin_Folder(const std::string& project_dir) {
     return Join_Path(project_dir, "bin");
 }
 
+// The address as typed may hold anything: only digits and dots go into a folder name.
+std::string Address_Part(std::string_view address) {
+    std::string part;
+    for (char c : address)
+        if ((c >= '0' && c <= '9') || c == '.') part += c;
+    return part.empty() ? "unknown" : part;
+}
+
 } // namespace
 
 std::string Deployment_Json(const Deployment_Record& record) {
@@ -51,11 +59,7 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     record.option_index = input.option_index;
     record.read_back = input.read_back;
 
-    // The address as typed may hold anything: only digits and dots go into the folder name.
-    std::string address_part;
-    for (char c : input.address)
-        if ((c >= '0' && c <= '9') || c == '.') address_part += c;
-    if (address_part.empty()) address_part = "unknown";
+    const std::string address_part = Address_Part(input.address);
     const std::string root = Join_Path(project_dir, Deployments_Folder);
     std::string name = Utc_Stamp_Text(input.time) + "-" + address_part;
     for (int n = 2; fs::exists(Join_Path(root, name)); ++n)
@@ -160,7 +164,10 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
     return record;
 }
 
-std::vector<Deployment_Record> Read_Deployments(const std::string& project_dir) {
+namespace {
+
+// Record folders of a configuration by name, oldest first (names start with the UTC time).
+std::vector<std::string> Record_Folders(const std::string& project_dir) {
     std::vector<std::string> folders;
     std::error_code error;
     for (fs::directory_iterator it(Join_Path(project_dir, Deployments_Folder), error), end;
@@ -169,24 +176,50 @@ std::vector<Deployment_Record> Read_Deployments(const std::string& project_dir) 
         if (name.empty() || name[0] == '.' || !it->is_directory(error)) continue;
         folders.push_back(it->path().string());
     }
-    // Folder names start with the UTC time: their order is the order of the updates.
     std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+} // namespace
+
+std::vector<Deployment_Record> Read_Deployments(const std::string& project_dir) {
     std::vector<Deployment_Record> records;
-    for (const std::string& folder : folders) records.push_back(Read_Deployment_Record(folder));
+    for (const std::string& folder : Record_Folders(project_dir))
+        records.push_back(Read_Deployment_Record(folder));
     return records;
 }
 
 std::optional<Deployment_Record> Last_Deployment(const std::string& project_dir, std::string_view address) {
-    std::vector<Deployment_Record> records = Read_Deployments(project_dir);
-    for (auto it = records.rbegin(); it != records.rend(); ++it)
-        if (it->address == address) return std::move(*it);
+    // Only the folders whose name carries the address are read, newest first.
+    const std::string part = "-" + Address_Part(address);
+    const std::vector<std::string> folders = Record_Folders(project_dir);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        const std::string name = fs::path(*it).filename().string();
+        const std::size_t at = name.find('-');
+        if (at == std::string::npos || name.compare(at, part.size(), part) != 0) continue;
+        const std::size_t end = at + part.size();
+        if (end != name.size() && name[end] != '-') continue;
+        Deployment_Record record = Read_Deployment_Record(*it);
+        if (record.address == address) return record;
+    }
     return std::nullopt;
 }
 
 std::optional<Deployment_Record> Last_Deployment(const std::string& project_dir) {
-    std::vector<Deployment_Record> records = Read_Deployments(project_dir);
-    if (records.empty()) return std::nullopt;
-    return std::move(records.back());
+    const std::vector<std::string> folders = Record_Folders(project_dir);
+    if (folders.empty()) return std::nullopt;
+    return Read_Deployment_Record(folders.back());
+}
+
+Update_Changes Changes_Since_Last_Update(const std::string& project_dir, std::string_view address) {
+    Update_Changes changes;
+    const std::optional<Deployment_Record> last = Last_Deployment(project_dir, address);
+    if (!last) return changes;
+    changes.first = false;
+    changes.last_time = last->time;
+    changes.last_folder = last->folder;
+    changes.diff = Diff_Configurations(Read_Configuration(last->folder), Read_Configuration(project_dir));
+    return changes;
 }
 
 } // namespace cfr

@@ -5,6 +5,7 @@
 // bank and of the firmware file). A record is built in a hidden folder and renamed into place, so
 // a half-written record never appears.
 
+#include "history/config_diff.h"
 #include "history/identity.h"
 
 #include <array>
@@ -66,5 +67,15 @@ std::optional<Deployment_Record> Last_Deployment(const std::string& project_dir,
 std::optional<Deployment_Record> Last_Deployment(const std::string& project_dir);
 
 std::string Deployment_Json(const Deployment_Record& record);
+
+// What an update of `address` would bring to the gateway: the configuration against the project
+// files of its last deployment record from this configuration.
+struct Update_Changes {
+    bool first = true;     // no record for this address: the first update from here
+    std::string last_time; // of the last record
+    std::string last_folder;
+    Config_Diff diff;
+};
+Update_Changes Changes_Since_Last_Update(const std::string& project_dir, std::string_view address);
 
 } // namespace cfr
