@@ -23,6 +23,7 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
         err << "cfr117-cli check: " << folder << " is not a folder\n";
         return 2;
     }
+    Note_History(folder, "check", err);
     // The messages are the built-in English texts.
     Shared_State state;
     Fill_Default_Texts(state);

@@ -18,6 +18,7 @@ int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err)
         err << "cfr117-cli compile: '" << project_dir << "' is not a folder\n";
         return 2;
     }
+    Note_History(project_dir, "compile", err);
     USaveBincc compiler;
     const Compile_Result compiled = compiler.Compile_Device_Image(Project_Image_Files(project_dir));
     if (!compiled.ok) {

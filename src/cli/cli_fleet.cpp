@@ -2,14 +2,22 @@
 // Fleet.csv. Each device is checked as `check` checks a configuration, and compiled into
 // PROJECT_DIR/fleet/<Device>/ as `compile` compiles one.
 
+#include "app/clock.h"
 #include "app/file_util.h"
+#include "app/program_dir.h"
 #include "app/shared_state.h"
 #include "app/text_util.h"
 #include "commands.h"
 #include "fleet/fleet.h"
 #include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
 #include "lang/text_table.h"
 #include "twin/twin_model.h"
+#include "update/icmp_echo_client.h"
+
+#include <csignal>
+#include <iomanip>
+#include <sstream>
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +30,10 @@ constexpr const char* Fleet_Usage =
     "Usage: cfr117-cli fleet PROJECT_DIR check | compile [--devices A,B]\n"
     "       cfr117-cli fleet PROJECT_DIR twin --broker URL | --configured-broker [--devices A,B] "
     "[--opcua-port N]\n"
-    "                                         [--listen ADDR] [--json] [--pki DIR]\n";
+    "                                         [--listen ADDR] [--json] [--pki DIR]\n"
+    "       cfr117-cli fleet PROJECT_DIR status [--ping] [--devices A,B]\n"
+    "       cfr117-cli fleet PROJECT_DIR update [--devices A,B] [--option 0|1|2] [--read-back] [--json]\n"
+    "                                           [--program-dir DIR]\n";
 
 std::vector<std::string> Split_List(const std::string& text) {
     std::vector<std::string> items;
@@ -72,6 +83,133 @@ int Print_Check(const Fleet& fleet, const Fleet_Check& checked, const Shared_Sta
     return checked.ok() ? 0 : 1;
 }
 
+// Ctrl+C during an update: the device being updated ends its update, the others are left.
+std::atomic<bool> stop_requested{false};
+extern "C" void On_Interrupt(int) {
+    stop_requested = true;
+}
+
+std::string Json_Text(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", c);
+                out += code;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Seconds_Text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << seconds;
+    return text.str();
+}
+
+int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool ping, const Shared_State& state,
+               std::ostream& out) {
+    std::vector<Device_Status> devices = Fleet_Status(fleet, rows);
+    if (ping) {
+        Steady_Clock clock;
+        Ping_Devices(
+            devices, [] { return std::make_unique<Icmp_Echo_Client>(); }, clock);
+    }
+    for (const Device_Status& device : devices) {
+        out << device.device << ' ' << device.address << ": "
+            << (device.updated ? Fill_Text(state.Text(2134), {device.last_time, device.last_user,
+                                                              std::to_string(device.changes)})
+                               : state.Text(2133));
+        if (device.answers) out << "; " << state.Text(*device.answers ? 2131 : 2132);
+        out << '\n';
+    }
+    return 0;
+}
+
+std::string Update_Text(const Device_Update& update, const std::string& step, const Shared_State& state) {
+    if (step == "started") return state.Text(2135);
+    switch (update.result) {
+    case Device_Update_Result::Updated:
+        return Fill_Text(state.Text(2136), {Seconds_Text(update.seconds)});
+    case Device_Update_Result::Still_Running:
+        return state.Text(2137) + state.Text(2138);
+    case Device_Update_Result::Not_Answered:
+        return state.Text(2137) + state.Text(2139);
+    default:
+        return state.Text(2137) + update.message;
+    }
+}
+
+int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const Fleet_Update_Options& options,
+               bool json, const std::string& program_dir, const Shared_State& texts, std::ostream& out,
+               std::ostream& err) {
+    Shared_State state = texts;
+    const Program_Dir_Choice program = Choose_Program_Dir(program_dir, Executable_Dir("cfr117-cli"));
+    if (program.dir.empty()) {
+        err << "cfr117-cli fleet: no program folder can be named (no home folder); give --program-dir DIR\n";
+        return 2;
+    }
+    state.Program_Dir = program.dir.string();
+    Set_Program_Folders(state);
+
+    Icmp_Echo_Client echo;
+    Steady_Clock clock;
+    struct : Event_Pump {
+        void Process_Pending() override {}
+    } events;
+    Posix_Program_Starter programs;
+    struct : Message_Box {
+        void Error(const std::string&) override {}
+        void Warning(const std::string&) override {}
+        void Information(const std::string&) override {}
+        bool Question(const std::string&) override { return false; }
+    } unused;
+    Update_Ports ports{echo, clock, events, programs, nullptr, unused, Program_Wait{}};
+
+    stop_requested = false;
+    auto* const previous = std::signal(SIGINT, On_Interrupt);
+    std::size_t failed = 0;
+    const auto updates = Update_Fleet(
+        state, fleet, rows, options, ports,
+        [&](const Device_Update& update, const std::string& step) {
+            if (json)
+                out << "{\"device\":" << Json_Text(update.device)
+                    << ",\"address\":" << Json_Text(update.address) << ",\"step\":" << Json_Text(step)
+                    << ",\"updated\":" << (update.ok() ? "true" : "false")
+                    << ",\"seconds\":" << Seconds_Text(update.seconds)
+                    << ",\"text\":" << Json_Text(Update_Text(update, step, state)) << "}\n";
+            else
+                out << update.device << ' ' << update.address << ": " << Update_Text(update, step, state)
+                    << '\n';
+            out.flush();
+            if (step == "end" && !update.ok()) ++failed;
+        },
+        &stop_requested);
+    std::signal(SIGINT, previous);
+    const std::size_t left = rows.size() - updates.size();
+    if (left != 0 && !json) out << state.Text(2141) << '\n';
+    failed += left;
+    if (!json)
+        out << Fill_Text(state.Text(2140), {std::to_string(rows.size()), std::to_string(rows.size() - failed),
+                                            std::to_string(failed)})
+            << '\n';
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -83,9 +221,25 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& action = args[1];
     std::optional<std::string> devices;
     Arguments twin_args = {folder};
+    bool ping = false, json = false;
+    std::string program_dir;
+    Fleet_Update_Options update_options;
+    update_options.read_back = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--devices" && i + 1 < args.size() && action != "check") {
+        const bool has_value = i + 1 < args.size();
+        if (args[i] == "--devices" && has_value && action != "check") {
             devices = args[++i];
+        } else if (args[i] == "--ping" && action == "status") {
+            ping = true;
+        } else if (args[i] == "--option" && has_value && action == "update" &&
+                   (args[i + 1] == "0" || args[i + 1] == "1" || args[i + 1] == "2")) {
+            update_options.option_index = args[++i][0] - '0';
+        } else if (args[i] == "--read-back" && action == "update") {
+            update_options.read_back = true;
+        } else if (args[i] == "--json" && action == "update") {
+            json = true;
+        } else if (args[i] == "--program-dir" && has_value && action == "update") {
+            program_dir = args[++i];
         } else if (action == "twin") {
             twin_args.push_back(args[i]);
         } else {
@@ -93,7 +247,8 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    if (action != "check" && action != "compile" && action != "twin") {
+    if (action != "check" && action != "compile" && action != "twin" && action != "status" &&
+        action != "update") {
         err << Fleet_Usage;
         return 2;
     }
@@ -135,6 +290,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::optional<std::vector<std::size_t>> rows = Selected_Rows(fleet, devices, state, err);
     if (!rows) return 2;
 
+    if (action == "status") return Run_Status(fleet, *rows, ping, state, out);
     const Fleet_Check checked = Check_Fleet(fleet, state);
     if (action == "check") return Print_Check(fleet, checked, state, out);
     if (!checked.ok()) {
@@ -142,6 +298,9 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << state.Text(2129) << '\n';
         return 1;
     }
+    // The update compiles each device just before it goes to the updater.
+    if (action == "update")
+        return Run_Update(fleet, *rows, update_options, json, program_dir, state, out, err);
     std::size_t failed = 0;
     const auto compiled_devices = Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
         out << compiled.device << ": "

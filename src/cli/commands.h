@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr::cli {
@@ -36,6 +37,16 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 // of this process; returns only when that cannot happen.
 int Exec_Twin(const std::vector<std::string>& models, Twin_Options options, std::ostream& out,
               std::ostream& err, const char* command);
+int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int History_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// The change history of a configuration: a change made outside the program, noticed by `command`;
+// a save by `command` of the project files `files` (positions among ParGen.xml, OPC_UA_Server.xml,
+// MQTT_Set_Topic.xml). A history that cannot be written is said on `err` and stops nothing.
+void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err);
+void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
+                    std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

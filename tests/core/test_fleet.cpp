@@ -3,14 +3,19 @@
 
 #include "fleet/fleet.h"
 #include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
 #include "fleet/placeholders.h"
+#include "history/deployments.h"
 #include "image_test_support.h"
 #include "lang/text_table.h"
 #include "params/par_gen_file.h"
+#include "update_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sys/stat.h>
 
 namespace cfr {
 namespace {
@@ -424,6 +429,123 @@ TEST(Fleet_Cli, Twin_Hands_Each_Device_Its_Own_Model) {
     EXPECT_NE(run.out.find("gw-C --broker mqtt://127.0.0.1:1 --opcua-port 48400"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(" gw-A\n"), std::string::npos) << run.out;
+}
+
+// ---------------------------------------------------------------- status and update
+
+// A gateway per address: the silent ones never answer, the others at once.
+class Host_Gateway : public Echo_Client {
+public:
+    Host_Gateway(test::Fake_Clock& clock_, std::set<std::string> silent_)
+        : clock(clock_), silent(std::move(silent_)) {}
+    std::string Send(const std::string& host, std::string_view) override {
+        last = host;
+        hosts.push_back(host);
+        return {};
+    }
+    Echo_Wait Receive(std::int64_t wait_us) override {
+        Echo_Wait wait;
+        if (silent.count(last)) {
+            clock.now_us += wait_us;
+        } else {
+            wait.state = Echo_Wait::State::Reply;
+            wait.data_bytes = 1016;
+        }
+        return wait;
+    }
+    std::vector<std::string> hosts;
+
+private:
+    test::Fake_Clock& clock;
+    std::set<std::string> silent;
+    std::string last;
+};
+
+constexpr const char* Three_Lines =
+    "Device,Address,Line,OPC_UA_Server_IP\n"
+    "L1,127.0.0.11,A,10.0.0.11\nL2,127.0.0.12,B,10.0.0.12\nL3,127.0.0.13,C,10.0.0.13\n";
+
+TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_Device) {
+    const Fleet_Folder folder(Three_Lines);
+    test::Temp_Dir program;
+    Shared_State state = English();
+    state.Program_Dir = program.str();
+    Set_Program_Folders(state);
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+
+    test::Fake_Clock clock;
+    Host_Gateway gateway(clock, {"127.0.0.12"});
+    test::Counting_Pump events(clock);
+    test::Fake_Starter updater(clock, -1); // never ends
+    test::Fake_Message_Box unused;
+    Update_Ports ports{gateway, clock, events, updater, nullptr, unused, Program_Wait{}};
+    std::vector<std::string> steps;
+    const auto updates = Update_Fleet(
+        state, load.fleet, {0, 1, 2}, {Configuration_Only, true}, ports,
+        [&](const Device_Update& d, const std::string& step) { steps.push_back(d.device + " " + step); });
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_EQ(updates[0].result, Device_Update_Result::Still_Running);
+    EXPECT_EQ(updates[1].result, Device_Update_Result::Not_Answered);
+    EXPECT_EQ(updates[2].result, Device_Update_Result::Still_Running);
+    EXPECT_EQ(steps, (std::vector<std::string>{"L1 started", "L1 end", "L2 end", "L3 started", "L3 end"}));
+    // Each hanging updater was left after the single update's 150 s.
+    EXPECT_EQ(updater.started.size(), 2u);
+    EXPECT_EQ(updater.left_running.size(), 2u);
+    EXPECT_TRUE(std::set<std::string>(gateway.hosts.begin(), gateway.hosts.end()) ==
+                (std::set<std::string>{"127.0.0.11", "127.0.0.12", "127.0.0.13"}));
+    // The job of the last device, and a deployment record in the configuration for each update.
+    EXPECT_NE(test::Read_Text(program / "Ethernet_Update.xml").find("127.0.0.13"), std::string::npos);
+    const auto records = Read_Deployments(folder.project.Path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].address, "127.0.0.11");
+    EXPECT_EQ(records[1].address, "127.0.0.13");
+    EXPECT_EQ(records[1].option_index, Configuration_Only);
+
+    // The status reads the records: what changed since, per device.
+    const auto status = Fleet_Status(load.fleet, {0, 1, 2});
+    EXPECT_TRUE(status[0].updated);
+    EXPECT_EQ(status[0].changes, 0);
+    EXPECT_FALSE(status[1].updated);
+    test::Write_Text(folder.project.dir / Fleet_File_Name,
+                     "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,Z,10.0.0.11\n");
+    const Fleet_Load changed = folder.Load();
+    EXPECT_GT(Fleet_Status(changed.fleet, {0})[0].changes, 0);
+
+    // A stop while a device is updated ends the fleet after that device.
+    std::atomic<bool> stop{false};
+    const auto stopped = Update_Fleet(
+        state, load.fleet, {0, 1, 2}, {}, ports,
+        [&](const Device_Update&, const std::string&) { stop = true; }, &stop);
+    EXPECT_EQ(stopped.size(), 1u);
+}
+
+TEST(Fleet_Cli, Update_And_Status_Of_Three_Loopback_Devices_With_A_Fake_Updater) {
+    const Fleet_Folder folder(Three_Lines);
+    test::Temp_Dir program;
+    // The fake updater keeps each job it was given.
+    test::Write_Text(
+        program / "Ethernet_Update.exe",
+        "#!/bin/sh\ncat \"$(dirname \"$0\")/Ethernet_Update.xml\" >> \"$(dirname \"$0\")/jobs.log\"\n");
+    ASSERT_EQ(::chmod((program / "Ethernet_Update.exe").c_str(), 0755), 0);
+    const test::Run_Result updated = test::Run_Cli(
+        {"fleet", folder.project.Path(), "update", "--program-dir", program.str(), "--option", "2"});
+    EXPECT_EQ(updated.exit_code, 0) << updated.out << updated.err;
+    for (const char* line :
+         {"L1 127.0.0.11: answered, updater started\n", "L2 127.0.0.12: updated: the updater ended after ",
+          "3 devices: 3 updated, 0 not updated\n"})
+        EXPECT_NE(updated.out.find(line), std::string::npos) << line << "\n" << updated.out;
+    const std::string jobs = test::Read_Text(program / "jobs.log");
+    for (const char* address : {"127.0.0.11", "127.0.0.12", "127.0.0.13"})
+        EXPECT_NE(jobs.find(address), std::string::npos) << jobs;
+    EXPECT_EQ(Read_Deployments(folder.project.Path()).size(), 3u);
+
+    const test::Run_Result status = test::Run_Cli({"fleet", folder.project.Path(), "status", "--ping"});
+    EXPECT_EQ(status.exit_code, 0) << status.err;
+    EXPECT_NE(status.out.find("L3 127.0.0.13: last update "), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find(", 0 changes since; answers\n"), std::string::npos) << status.out;
+
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "update", "--option", "7"}).exit_code, 2);
 }
 
 } // namespace

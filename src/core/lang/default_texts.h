@@ -27,6 +27,8 @@ std::span<const Default_Text> Default_Texts_Twin();
 std::span<const Default_Text> Default_Texts_Fleet();
 // 1650-1999: texts added later to the windows above.
 std::span<const Default_Text> Default_Texts_Added();
+// 2000-2099: the change history, its window and the update dialog's change count.
+std::span<const Default_Text> Default_Texts_History();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 

@@ -41,6 +41,17 @@ constexpr Default_Text texts[] = {
     {2128, "the device folder cannot be written: "},
     {2129, "nothing is compiled from a fleet table that does not pass the check"},
     {2130, "no device of this name in the fleet table"},
+    {2131, "answers"},
+    {2132, "does not answer"},
+    {2133, "never updated from this configuration"},
+    {2134, "last update %1 by %2, %3 changes since"},
+    {2135, "answered, updater started"},
+    {2136, "updated: the updater ended after %1 s"},
+    {2137, "not updated: "},
+    {2138, "the updater still ran after the wait limit and was left running"},
+    {2139, "the gateway does not answer"},
+    {2140, "%1 devices: %2 updated, %3 not updated"},
+    {2141, "stopped: the devices after this one are not updated"},
 };
 
 } // namespace
