@@ -5,8 +5,10 @@
 
 #include "fleet/fleet.h"
 #include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
+#include "update/icmp_echo_client.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -145,5 +147,27 @@ void BM_Fleet_500_Check_And_Compile(benchmark::State& state) {
     state.counters["ratio_floor"] = 1.5;
 }
 BENCHMARK(BM_Fleet_500_Check_And_Compile)->Unit(benchmark::kSecond)->Iterations(2);
+
+// status --ping of 200 gateways on loopback addresses (127.0.0.1 to 127.0.0.200): every check at
+// once. Floor: under 6 s (one silent gateway alone takes the check's 5 s).
+void BM_Fleet_Ping_200_Loopback(benchmark::State& state) {
+    std::vector<cfr::Device_Status> devices(200);
+    for (std::size_t i = 0; i < devices.size(); ++i) devices[i].address = "127.0.0." + std::to_string(i + 1);
+    cfr::Steady_Clock clock;
+    double seconds = 0;
+    int answered = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        cfr::Ping_Devices(
+            devices, [] { return std::make_unique<cfr::Icmp_Echo_Client>(); }, clock);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        answered = static_cast<int>(std::count_if(
+            devices.begin(), devices.end(), [](const cfr::Device_Status& d) { return d.answers == true; }));
+    }
+    state.counters["ping_200_s"] = seconds / static_cast<double>(state.iterations());
+    state.counters["floor_s"] = 6.0;
+    state.counters["answered"] = answered;
+}
+BENCHMARK(BM_Fleet_Ping_200_Loopback)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
