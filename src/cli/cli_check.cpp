@@ -44,12 +44,8 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
     }
     // A template of a fleet compiled on its own would send its placeholders to the gateway.
-    std::string names;
-    for (const auto& [file, found] : Project_Placeholders(Read_Project_Texts(folder)))
-        for (const std::string& name : found)
-            if (names.find("{{" + name + "}}") == std::string::npos)
-                names += (names.empty() ? "{{" : ", {{") + name + "}}";
-    if (!names.empty()) out << Fill_Text(state.Text(2122), {names}) << '\n';
+    if (const std::string names = Template_Placeholder_Names(folder); !names.empty())
+        out << Fill_Text(state.Text(2122), {names}) << '\n';
     return result;
 }
 

@@ -250,6 +250,13 @@ TEST(Fleet_Check, Check_Says_When_A_Configuration_Is_A_Template) {
         << result.out;
     EXPECT_EQ(result.exit_code, 0);
 
+    const test::Run_Result compiled = test::Run_Cli({"compile", folder.project.Path()});
+    EXPECT_EQ(compiled.exit_code, 0);
+    EXPECT_NE(
+        compiled.err.find("cfr117-cli compile: This configuration holds placeholders ({{Device}}, {{Line}})"),
+        std::string::npos)
+        << compiled.err;
+
     const Fleet_Folder plain("", {test::Par_Gen({{"NTP_Poll_Time", "0"}}), std::nullopt, std::nullopt});
     EXPECT_EQ(test::Run_Cli({"check", plain.project.Path()}).out,
               "ParGen.xml: OK\nOPC_UA_Server.xml: missing\nMQTT_Set_Topic.xml: missing\n");

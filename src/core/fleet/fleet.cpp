@@ -242,6 +242,16 @@ Project_Placeholders(const Project_Texts& texts) {
     return found;
 }
 
+std::string Template_Placeholder_Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& [file, found] : Project_Placeholders(Read_Project_Texts(folder)))
+        for (const std::string& name : found)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "{{" : ", {{") + name + "}}";
+    return text;
+}
+
 std::string Fleet_Device_Name(const Fleet& fleet, std::size_t row) {
     return Trim(Fleet_Cell(fleet.table, row, Fleet_Device_Column));
 }

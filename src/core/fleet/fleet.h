@@ -41,6 +41,10 @@ std::vector<std::pair<std::string, std::vector<std::string>>>
 Project_Placeholders(const Project_Texts& texts);
 // Reads the folder's files for the above.
 Project_Texts Read_Project_Texts(const std::string& folder);
+// "{{Device}}, {{Line}}": every placeholder of the folder's files once, or empty when none. A
+// configuration holding any is the template of a fleet: compiled on its own, the gateway would
+// get the placeholders themselves.
+std::string Template_Placeholder_Names(const std::string& folder);
 
 // The device of a row: its Device cell trimmed.
 std::string Fleet_Device_Name(const Fleet& fleet, std::size_t row);
