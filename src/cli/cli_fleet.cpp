@@ -171,7 +171,7 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
     struct : Event_Pump {
         void Process_Pending() override {}
     } events;
-    Posix_Program_Starter programs;
+    Posix_Program_Starter programs(true);
     struct : Message_Box {
         void Error(const std::string&) override {}
         void Warning(const std::string&) override {}

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cfr {
 namespace {
@@ -525,6 +527,19 @@ TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_
         state, load.fleet, {0, 1, 2}, {}, ports,
         [&](const Device_Update&, const std::string&) { stop = true; }, &stop);
     EXPECT_EQ(stopped.size(), 1u);
+}
+
+TEST(Fleet_Update, Ctrl_C_Typed_To_The_Fleet_Does_Not_Reach_The_Updater) {
+    // The fleet's updater runs in a process group of its own; the dialog's keeps the old way.
+    for (const bool own : {true, false}) {
+        Posix_Program_Starter starter(own);
+        const auto started = starter.Start("/bin/sleep", {"30"});
+        ASSERT_TRUE(started.ok) << started.error;
+        const auto pid = static_cast<pid_t>(started.id);
+        EXPECT_EQ(::getpgid(pid) == pid, own);
+        ::kill(pid, SIGKILL);
+        while (!starter.Has_Ended(started.id)) ::usleep(1000);
+    }
 }
 
 TEST(Fleet_Cli, Update_And_Status_Of_Three_Loopback_Devices_With_A_Fake_Updater) {

@@ -5,6 +5,7 @@
 #include "history/config_diff.h"
 #include "history/deployments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -106,7 +107,8 @@ std::vector<Device_Status> Fleet_Status(const Fleet& fleet, const std::vector<st
 
 void Ping_Devices(std::vector<Device_Status>& devices, const Echo_Client_Maker& make_client, Clock& clock) {
     // Every device at once: a silent one takes the whole check time, so they wait together.
-    Run_Parallel(devices.size(), static_cast<unsigned>(std::max<std::size_t>(devices.size(), 1)),
+    // At most 256 at a time keeps the open sockets well within a process's file limit.
+    Run_Parallel(devices.size(), static_cast<unsigned>(std::clamp<std::size_t>(devices.size(), 1, 256)),
                  [&](std::size_t i) {
                      const std::unique_ptr<Echo_Client> client = make_client();
                      No_Events events;
