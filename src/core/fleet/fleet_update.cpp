@@ -29,10 +29,10 @@ public:
         Keep(text);
         return false;
     }
-    std::string text;
+    std::string kept;
 
 private:
-    void Keep(const std::string& shown) { text += (text.empty() ? "" : "\n") + shown; }
+    void Keep(const std::string& shown) { kept += (kept.empty() ? "" : "\n") + shown; }
 };
 
 // The updater starts once the gateway answered and the job file is written: the fleet's log says
@@ -147,7 +147,7 @@ std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& 
                                       &steps,     messages,    ports.updater_wait};
             const Update_Choice choice{update.address, options.option_index, options.read_back};
             const Update_Outcome outcome = Run_Ethernet_Update(device_state, choice, device_ports);
-            update.message = messages.text;
+            update.message = messages.kept;
             switch (outcome) {
             case Update_Outcome::Device_Not_Found:
                 update.result = Device_Update_Result::Not_Answered;
