@@ -52,6 +52,8 @@ constexpr Default_Text texts[] = {
     {2139, "the gateway does not answer"},
     {2140, "%1 devices: %2 updated, %3 not updated"},
     {2141, "stopped: the devices after this one are not updated"},
+    {2142, "This configuration holds placeholders (%1): it is the template of a fleet of gateways, and "
+           "Fleet.csv gives each device its values. Compile and update it on its own all the same?"},
 };
 
 } // namespace
