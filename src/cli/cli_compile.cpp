@@ -1,8 +1,12 @@
 // cfr117-cli compile PROJECT_DIR: the device image of a project folder, as Update Device builds it.
 
 #include "app/file_util.h"
+#include "app/shared_state.h"
+#include "app/text_util.h"
 #include "commands.h"
+#include "fleet/fleet.h"
 #include "image/USaveBincc.h"
+#include "lang/text_table.h"
 
 #include <ostream>
 
@@ -17,6 +21,13 @@ int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err)
     if (!Directory_Exists(project_dir)) {
         err << "cfr117-cli compile: '" << project_dir << "' is not a folder\n";
         return 2;
+    }
+    Note_History(project_dir, "compile", err);
+    // A fleet's template is compiled as asked (scripts rely on it), with a word that it is one.
+    if (const std::string names = Template_Placeholder_Names(project_dir); !names.empty()) {
+        Shared_State state;
+        Fill_Default_Texts(state);
+        err << "cfr117-cli compile: " << Fill_Text(state.Text(2122), {names}) << '\n';
     }
     USaveBincc compiler;
     const Compile_Result compiled = compiler.Compile_Device_Image(Project_Image_Files(project_dir));

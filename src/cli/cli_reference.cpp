@@ -195,6 +195,109 @@ const std::vector<Command_Details>& Details() {
           {"2", "wrong arguments, or PROJECT_DIR is not a folder"}},
          {"cfr117-cli twin PROJECTS/Plant --broker mqtt://127.0.0.1:1883",
           "cfr117-cli twin PROJECTS/Plant --configured-broker --opcua-port 4850 --json"}},
+        {"diff",
+         {{"OLD, NEW", "each a configuration folder, one of its project files, a deployment record folder "
+                       "(`deployments/<time>-<address>`) or a folder of banks"},
+          {"PROJECT_DIR",
+           "alone: the configuration against its last deployment record, that is what the next "
+           "update would change"},
+          {"--json", "the changes as JSON"}},
+         {"Compares what the editors show, not the XML text: the parameters by element with the caption and "
+          "panel of the parameters window, the OPC UA variables matched by name and the MQTT rules by topic "
+          "and data position (where a key is empty or repeats, by their fields and row). A row that moved is "
+          "reported as moved (`>`), a changed field as `field: old -> new` (`~`), added rows with `+`, "
+          "removed rows with `-`. Rows an editor would not save (below the first variable without type, "
+          "below the first rule without topic) are not compared. When one side is a folder of banks, the "
+          "decoded records of the banks are compared instead, pointers by the text they lead to.",
+          "A file that cannot be read is named on standard error; the other files are still compared."},
+         {{"0", "no difference"},
+          {"1", "a difference"},
+          {"2", "wrong arguments, a side that does not exist or cannot be read, or no deployment record"}},
+         {"cfr117-cli diff PROJECTS/Plant PROJECTS/Plant-copy",
+          "cfr117-cli diff PROJECTS/Plant   # what the next update changes"}},
+        {"show",
+         {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"}},
+         {"Prints the file as one line per parameter, variable and rule in a stable order, each value as a "
+          "quoted string, so that `git diff` with `show` as a textconv driver shows a change as one changed "
+          "line."},
+         {{"0", "printed"}, {"2", "wrong arguments, or the file cannot be read"}},
+         {"git config diff.cfr117.textconv 'cfr117-cli show'", "echo '*.xml diff=cfr117' >> .gitattributes"}},
+        {"history",
+         {{"PROJECT_DIR", "a configuration folder"},
+          {"--json", "the entries as JSON"},
+          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"}},
+         {"Shows `history.jsonl`: every save of a project file (time in UTC, user, host, the window or "
+          "command that saved) and every change made outside the program that was noticed at open, check "
+          "or compile, each with its changes as `diff` shows them. Each entry carries the SHA-256 of the "
+          "line before it."},
+         {{"0", "shown, or the chain is intact"},
+          {"1", "a line cannot be read, or --verify found an entry altered, removed or out of order"},
+          {"2", "wrong arguments, or no history"}},
+         {"cfr117-cli history PROJECTS/Plant --verify"}},
+        {"fleet",
+         {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
+          {"check", "checks every device and the fleet as a whole"},
+          {"compile", "checks, then compiles each device into `PROJECT_DIR/fleet/DEVICE/`"},
+          {"twin",
+           "checks, compiles, then runs the desk twin of every device in one process (Ctrl+C stops it)"},
+          {"--devices A,B", "compile or run only these devices (the whole table is still checked)"},
+          {"--broker URL | --configured-broker",
+           "twin: the broker every twin connects to, or each device's own"},
+          {"--opcua-port N",
+           "twin: the OPC UA port of the first device; the next device takes N+1, and so on"},
+          {"--listen ADDR, --json, --pki DIR", "twin: as for `twin`"},
+          {"status", "per device its address, the time and user of its last update from this configuration "
+                     "and the number of changes since"},
+          {"--ping", "status: also whether each device answers now (the update's own check, all at once)"},
+          {"update", "updates each device in turn as the update dialog does"},
+          {"--option 0|1|2", "update: firmware and configuration (0, the default), firmware only (1), "
+                             "configuration only (2)"},
+          {"--read-back", "update: the updater reads the configuration back"},
+          {"--json", "update: one JSON object per line"},
+          {"--program-dir DIR",
+           "update: the program folder with the job file, the updater and `MASTER`, as "
+           "`cfr117 --program-dir` takes it; else the portable copy's or the XDG folder"}},
+         {"`Fleet.csv` is a spreadsheet file (UTF-8, `,` or `;`, quotes, CR LF, as the table import reads) "
+          "with "
+          "one row per gateway. The columns `Device` (a name usable as a folder name) and `Address` (the "
+          "IPv4 "
+          "address the update uses) come first; every other column is a parameter of `ParGen.xml` by its "
+          "element name (`MQTT_Client_ID`), an address group by its stem (`OPC_UA_Server_IP` = `10.1.0.21` "
+          "fills the four octets), or a placeholder: `{{Line}}` in any text of the configuration "
+          "(parameters, "
+          "topics, mnemonics, templates, TLS material) becomes that device's cell. `{{Device}}` and "
+          "`{{Address}}` always exist.",
+          "`check` checks each device's configuration with exactly the checks of `check`, and on top: a "
+          "placeholder without a column, an empty or repeated `Device`, a repeated `Address`, a repeated "
+          "MQTT "
+          "client identifier or OPC UA server address among the devices, a cell its parameter's own check "
+          "refuses. Every problem is one line naming the line and column of `Fleet.csv` or the device.",
+          "`compile` compiles nothing from a table that does not pass the check. Each device goes into "
+          "`PROJECT_DIR/fleet/DEVICE/` with its effective project files and `bin/bank1.bin` to `bank3.bin`, "
+          "so "
+          "that `inspect`, `map`, `check` and `twin` work on a device folder; its banks are byte for byte "
+          "those `compile` makes of the same configuration with the values typed in. The devices are "
+          "compiled "
+          "on every core at once; a device folder is built under a temporary name and renamed into place, "
+          "and "
+          "a device that fails keeps its previous folder and does not stop the others.",
+          "`twin` runs the twin of each device as `twin` runs one configuration, all in one process, each "
+          "with "
+          "its own client identifier and topics; `--count` and `--same-client-id` do not apply.",
+          "`update` compiles each device and runs the update dialog's work on it, one device after the other "
+          "(the updater takes its one job from beside itself): the reachability check, the job file, the "
+          "updater with the dialog's wait of at most 150 seconds (an updater still running then is left and "
+          "reported for that device), and a deployment record in `PROJECT_DIR/deployments`. It prints a line "
+          "when a device answered and its updater started, and one when its update ended, with the seconds; "
+          "Ctrl+C stops after the device being updated."},
+         {{"0", "every device passed (and was compiled, or updated)"},
+          {"1", "the table or a device has a problem, or a device was not compiled or not updated"},
+          {"2", "wrong arguments, PROJECT_DIR is not a folder or has no `Fleet.csv`, or an unknown device"}},
+         {"cfr117-cli fleet PROJECTS/Packaging check", "cfr117-cli fleet PROJECTS/Packaging compile",
+          "cfr117-cli inspect PROJECTS/Packaging/fleet/Line2",
+          "cfr117-cli fleet PROJECTS/Packaging twin --broker mqtt://127.0.0.1:1883 --opcua-port 48400",
+          "cfr117-cli fleet PROJECTS/Packaging status --ping",
+          "cfr117-cli fleet PROJECTS/Packaging update --devices Line2,Line3 --option 2"}},
     };
     return details;
 }

@@ -91,6 +91,7 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
         err << "cfr117-cli import: " << error << "\n";
         return 1;
     }
+    Record_History(parsed->project_dir, "import", {parsed->which == Csv_Table::OPC_UA ? 1 : 2}, err);
     out << Project_Table_File(parsed->project_dir, parsed->which) << ": "
         << English_Count(imported.rows, "row") << " of " << Csv_Table_Name(parsed->which) << " imported from "
         << parsed->file << "\n";

@@ -107,10 +107,20 @@ int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         err << "cfr117-cli twin: " << model.error << '\n';
         return 1;
     }
+    return Exec_Twin({model.json}, options, out, err, "twin");
+}
+
+int Exec_Twin(const std::vector<std::string>& models, Twin_Options options, std::ostream& out,
+              std::ostream& err, const char* command) {
+    const std::string prefix = std::string("cfr117-cli ") + command + ": ";
+    if (models.empty()) {
+        err << prefix << "no model to run\n";
+        return 1;
+    }
     const std::filesystem::path exe_dir = Executable_Dir("cfr117-cli");
     const std::filesystem::path twin_dir = Find_Twin_Dir(exe_dir, std::getenv("CFR117_TWIN_DIR"));
     if (twin_dir.empty()) {
-        err << "cfr117-cli twin: the twin's program is not installed (looked for "
+        err << prefix << "the twin's program is not installed (looked for "
             << Twin_Entry(exe_dir.parent_path() / "twin").string() << " and "
             << Twin_Entry(exe_dir.parent_path() / "lib" / "cfr117" / "twin").string()
             << "); build it with make build, or install the cfr117 package\n";
@@ -118,26 +128,37 @@ int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const std::string node = Find_On_Path("node");
     if (node.empty()) {
-        err << "cfr117-cli twin: node (Node.js 18 or later) is not installed; install it with: "
+        err << prefix
+            << "node (Node.js 18 or later) is not installed; install it with: "
                "sudo apt-get install nodejs\n";
         return 1;
     }
     if (options.pki_dir.empty()) {
         const Program_Dir_Choice program = Choose_Program_Dir({}, exe_dir);
         if (const std::string problem = Prepare_Program_Dir(program); !problem.empty()) {
-            err << "cfr117-cli twin: " << problem << '\n';
+            err << prefix << problem << '\n';
             return 1;
         }
         options.pki_dir = Twin_Pki_Dir(program.dir).string();
     }
-    const int fd = Model_File(model.json);
-    if (fd < 0) {
-        err << "cfr117-cli twin: the model cannot be handed to the twin (" << std::strerror(errno) << ")\n";
-        return 1;
+    // Each model an open file descriptor that node inherits; one --model per gateway.
+    std::vector<int> fds;
+    for (const std::string& json : models) {
+        const int fd = Model_File(json);
+        if (fd < 0) {
+            err << prefix << "the model cannot be handed to the twin (" << std::strerror(errno) << ")\n";
+            for (const int open_fd : fds) close(open_fd);
+            return 1;
+        }
+        fds.push_back(fd);
     }
     std::vector<std::string> node_args = {node};
-    const auto rest = Twin_Node_Arguments(twin_dir, "/dev/fd/" + std::to_string(fd), options);
+    const auto rest = Twin_Node_Arguments(twin_dir, "/dev/fd/" + std::to_string(fds.front()), options);
     node_args.insert(node_args.end(), rest.begin(), rest.end());
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        node_args.push_back("--model");
+        node_args.push_back("/dev/fd/" + std::to_string(fds[i]));
+    }
     std::vector<char*> argv;
     for (std::string& arg : node_args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -145,8 +166,8 @@ int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     err.flush();
     std::fflush(nullptr);
     execv(node.c_str(), argv.data());
-    err << "cfr117-cli twin: " << node << " cannot be started (" << std::strerror(errno) << ")\n";
-    close(fd);
+    err << prefix << node << " cannot be started (" << std::strerror(errno) << ")\n";
+    for (const int fd : fds) close(fd);
     return 1;
 }
 

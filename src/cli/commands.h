@@ -2,8 +2,11 @@
 // Sub-commands of cfr117-cli. Each returns the process exit code:
 // 0 success, 1 the work found a problem (compile error, inconsistency, invalid file), 2 usage error.
 
+#include "twin/twin_launch.h"
+
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr::cli {
@@ -28,6 +31,22 @@ int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Lang_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Model_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Twin_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Runs node on the twin's program with these models (one twin each; several: a fleet) in place
+// of this process; returns only when that cannot happen.
+int Exec_Twin(const std::vector<std::string>& models, Twin_Options options, std::ostream& out,
+              std::ostream& err, const char* command);
+int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int History_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// The change history of a configuration: a change made outside the program, noticed by `command`;
+// a save by `command` of the project files `files` (positions among ParGen.xml, OPC_UA_Server.xml,
+// MQTT_Set_Topic.xml). A history that cannot be written is said on `err` and stops nothing.
+void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err);
+void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
+                    std::ostream& err);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -45,6 +45,21 @@ const std::vector<Command>& Commands() {
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},
+        {"diff", "diff OLD NEW [--json] | diff PROJECT_DIR [--json]",
+         "what changed between two configurations, deployment records or folders of banks, or what the next "
+         "update of PROJECT_DIR changes (0: no difference; 1: differences)",
+         Diff_Command},
+        {"show", "show FILE",
+         "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
+        {"history", "history PROJECT_DIR [--json] [--verify]",
+         "the change history of a configuration; --verify checks that no entry was altered, removed or "
+         "reordered",
+         History_Command},
+        {"fleet", "fleet PROJECT_DIR check | compile | twin | status | update [OPTIONS]",
+         "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "
+         "PROJECT_DIR/fleet/DEVICE, runs the desk twin of each, says when each was updated and whether it "
+         "answers, updates each (1: a device or the table has a problem)",
+         Fleet_Command},
     };
     return commands;
 }

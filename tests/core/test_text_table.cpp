@@ -56,7 +56,7 @@ TEST_F(Language_Test, Defaults_Fill_4200_Entries_With_Blanks_Kept) {
     EXPECT_EQ(state.Text(306), " / ");
     EXPECT_EQ(state.Text(1082), "Error WiFi!! Port must be between 0 and 65535, and different from 10000");
     EXPECT_EQ(state.Text(1427), "Error row %d!! Position Must be Between 0 and %d");
-    EXPECT_EQ(state.Text(2000), " "); // reserved block
+    EXPECT_EQ(state.Text(2500), " "); // reserved block
     EXPECT_EQ(state.Text(4199), " ");
 }
 

@@ -1,4 +1,5 @@
 #include "app/file_util.h"
+#include "history/deployments.h"
 #include "lang/text_table.h"
 #include "test_support.h"
 #include "update/device_update.h"
@@ -115,7 +116,41 @@ TEST(Run_Ethernet_Update, Outcomes) {
         } else {
             EXPECT_TRUE(starter.started.empty());
         }
+        // What went to the gateway is recorded once the updater has it, and only then.
+        const bool handed =
+            c.outcome == Update_Outcome::Updater_Ended || c.outcome == Update_Outcome::Updater_Still_Running;
+        const std::optional<Deployment_Record> record =
+            Last_Deployment(state.Active_Project_Dir, "10.0.0.007");
+        EXPECT_EQ(record.has_value(), handed);
+        if (record) {
+            EXPECT_EQ(record->option_index, 2);
+            EXPECT_FALSE(record->read_back);
+            EXPECT_EQ(test::Read_Text(std::filesystem::path(record->folder) / "Ethernet_Update.xml"),
+                      test::Read_Text(dir / "Ethernet_Update.xml"));
+        }
     }
+}
+
+TEST(Run_Ethernet_Update, A_Record_That_Cannot_Be_Written_Is_Told_After_The_Update) {
+    test::Temp_Dir dir;
+    Shared_State state;
+    Fill_Default_Texts(state);
+    state.Program_Dir = dir.str();
+    Set_Program_Folders(state);
+    state.Active_Project_Dir = Join_Path(state.Projects_Dir, "Plant");
+    std::filesystem::create_directories(state.Active_Project_Dir);
+    test::Write_Text(std::filesystem::path(state.Active_Project_Dir) / "deployments", "not a folder");
+    Fake_Clock clock;
+    Fake_Gateway gateway(clock, {1, 1});
+    test::Counting_Pump events(clock);
+    test::Fake_Starter starter(clock, 10);
+    test::Fake_Message_Box messages;
+    Update_Ports ports{gateway, clock, events, starter, nullptr, messages, {}};
+    EXPECT_EQ(Run_Ethernet_Update(state, {"127.0.0.1", 0, true}, ports), Update_Outcome::Updater_Ended);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, "warning");
+    EXPECT_TRUE(messages.shown[0].text.starts_with(state.Text(2001))) << messages.shown[0].text;
+    EXPECT_EQ(starter.started.size(), 1u);
 }
 
 // The fake gateway's clock, but the updater's wait also passes in real time for a real process.

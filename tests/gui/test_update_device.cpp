@@ -157,6 +157,24 @@ private slots:
         QVERIFY2(left_about(7200000), QByteArray::number(timer->remainingTime()));
     }
 
+    void A_Fleet_Template_Is_Updated_On_Its_Own_Only_When_The_User_Says_So() {
+        Test_Configurator app;
+        const fs::path project = Open_Project(app);
+        QVERIFY(!project.empty());
+        Write(project / "ParGen.xml", "<Par_Gen><MQTT_Client_ID>gw-{{Line}}</MQTT_Client_ID></Par_Gen>");
+        fs::remove_all(project / "bin");
+        app.messages.answers = {false};
+        QCOMPARE(Press_Update(app), QString());
+        QCOMPARE(app.messages.shown.size(), std::size_t{1});
+        QCOMPARE(app.messages.shown[0].kind, std::string("question"));
+        QVERIFY(app.messages.shown[0].text.starts_with("This configuration holds placeholders ({{Line}})"));
+        QVERIFY(!fs::exists(project / "bin" / "bank1.bin"));
+
+        app.messages.answers = {true};
+        QCOMPARE(Press_Update(app), QStringLiteral("TFBoot"));
+        QVERIFY(fs::exists(project / "bin" / "bank1.bin"));
+    }
+
     void A_Compile_Error_Shows_An_Error_And_Writes_Nothing() {
         Test_Configurator app;
         const fs::path project = Open_Project(app);

@@ -2,7 +2,7 @@
 // 127.0.0.1 (a mosquitto of its own, the twin started as cfr117-cli starts it).
 
 import { spawn } from "child_process";
-import { readFileSync, rmSync } from "fs";
+import { readFileSync, rmSync, writeFileSync } from "fs";
 import { join } from "path";
 import { AttributeIds, DataType } from "node-opcua";
 
@@ -153,6 +153,25 @@ async function main(): Promise<void> {
     line("memory, 50 twins with --count", `${rssMb(fleet.process?.pid ?? 0).toFixed(0)} MB`, "< 2048 MB",
       `started in ${ms(performance.now() - fleetStart)}`);
     await fleet.stop();
+
+    // A fleet of 100 different gateways (cfr117-cli fleet twin): one model each, its own client ID
+    // and topics. All must be connected; memory per gateway beside one twin alone.
+    const hundred = new RunningTwin();
+    const models = Array.from({ length: 100 }, (_, i) => makeModel({ clientId: `line${i + 1}`,
+      variables: [variable("Level", 5, 0, 4)], publish: [publishRule(`plant/line${i + 1}/level`, "INT", 0, 4)] }));
+    const extra: string[] = [];
+    models.slice(1).forEach((model, i) => {
+      const file = join(hundred.dir, `model${i + 2}.json`);
+      writeFileSync(file, JSON.stringify(model));
+      extra.push("--model", file);
+    });
+    const hundredStart = performance.now();
+    await hundred.start(models[0], broker.url, extra, 100, 900000);
+    const connected = hundred.lines.filter((l) => l.event === "connection" && l.state === "connected").length;
+    const perGateway = rssMb(hundred.process?.pid ?? 0) / 100;
+    line("fleet of 100 gateways: connected", `${connected}/100`, "all", `started in ${ms(performance.now() - hundredStart)}`);
+    line("fleet of 100 gateways: memory per gateway", `${perGateway.toFixed(1)} MB`, "-", "one twin alone above");
+    await hundred.stop();
     await watcher.endAsync();
   } finally {
     await broker.stop();

@@ -1,7 +1,9 @@
 // The twin's own command line, as cfr117-cli hands it over.
 
 export interface Options {
-  model: string;
+  model: string; // the first model
+  models: string[]; // --model given once per gateway of a fleet: each twin runs its own
+
   broker?: string;
   opcuaPort?: number;
   listen: string;
@@ -16,8 +18,8 @@ export interface Options {
 export const DEFAULT_QUEUE_LIMIT = 1000;
 
 export function parseArgs(argv: string[]): Options {
-  const options: Options = { model: "", listen: "127.0.0.1", count: 1, json: false, sameClientId: false, pki: "",
-    queueLimit: DEFAULT_QUEUE_LIMIT };
+  const options: Options = { model: "", models: [], listen: "127.0.0.1", count: 1, json: false, sameClientId: false,
+    pki: "", queueLimit: DEFAULT_QUEUE_LIMIT };
   const value = (i: number, name: string): string => {
     const text = argv[i + 1];
     if (text === undefined) throw new Error(`${name} needs a value`);
@@ -27,7 +29,7 @@ export function parseArgs(argv: string[]): Options {
     const arg = argv[i];
     switch (arg) {
       case "--model":
-        options.model = value(i++, arg);
+        options.models.push(value(i++, arg));
         break;
       case "--broker":
         options.broker = value(i++, arg);
@@ -57,7 +59,10 @@ export function parseArgs(argv: string[]): Options {
         throw new Error(`unexpected argument '${arg}'`);
     }
   }
-  if (!options.model) throw new Error("--model FILE is missing");
+  if (options.models.length === 0) throw new Error("--model FILE is missing");
+  if (options.models.length > 1 && options.count > 1) throw new Error("--count runs copies of one model, not of several");
+  if (options.models.length > 1000) throw new Error("at most 1000 models");
+  options.model = options.models[0];
   if (!options.pki) throw new Error("--pki DIR is missing");
   return options;
 }

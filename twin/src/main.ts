@@ -8,7 +8,12 @@ import { preparePki } from "./pki";
 import type { Twin } from "./twin";
 
 async function run(options: Options, log: Log): Promise<number> {
-  const model = loadModel(options.model);
+  // Several models: a fleet of different gateways, each twin its own (client ID and topics as
+  // configured). One model: --count copies of it, told apart by a suffix of the client ID.
+  const models = options.models.map(loadModel);
+  const fleetOfModels = models.length > 1;
+  const count = fleetOfModels ? models.length : options.count;
+  const model = models[0];
   preparePki(options.pki);
   // Loaded only now: node-opcua prints on load, and its lines have to go through the log.
   const { Twin } = await import("./twin");
@@ -16,7 +21,7 @@ async function run(options: Options, log: Log): Promise<number> {
     log.event("warning", 0, `the OPC UA server listens on ${options.listen}: the twin is reachable from the network`);
   }
   const firstPort = options.opcuaPort ?? model.opcua.port;
-  if (firstPort + options.count - 1 > 65535) throw new Error("the OPC UA ports of the twins go past 65535");
+  if (firstPort + count - 1 > 65535) throw new Error("the OPC UA ports of the twins go past 65535");
   const twins: Twin[] = [];
   let stopping: Promise<void> | undefined;
   const stop = () => {
@@ -32,10 +37,10 @@ async function run(options: Options, log: Log): Promise<number> {
     }
   });
   try {
-    for (let i = 1; i <= options.count && !stopping; ++i) {
-      const twin = new Twin({ twin: i, fleet: options.count > 1, model, broker: options.broker, host: options.listen,
-        port: firstPort + i - 1, pki: options.pki, sameClientId: options.sameClientId, queueLimit: options.queueLimit,
-        log });
+    for (let i = 1; i <= count && !stopping; ++i) {
+      const twin = new Twin({ twin: i, fleet: !fleetOfModels && count > 1, model: fleetOfModels ? models[i - 1] : model,
+        broker: options.broker, host: options.listen, port: firstPort + i - 1, pki: options.pki,
+        sameClientId: options.sameClientId, queueLimit: options.queueLimit, log });
       twins.push(twin);
       // The first twin makes the server certificate; the others share it.
       await twin.start();
@@ -47,8 +52,8 @@ async function run(options: Options, log: Log): Promise<number> {
     await stop();
     return 1;
   }
-  if (options.count > 1) {
-    log.event("ready", 0, `the OPC UA servers of ${options.count} twins are ready; each MQTT side says when it connects`,
+  if (count > 1) {
+    log.event("ready", 0, `the OPC UA servers of ${count} twins are ready; each MQTT side says when it connects`,
       { side: "opcua" });
   }
   return finished;

@@ -3,7 +3,8 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { rmSync } from "fs";
+import { rmSync, writeFileSync } from "fs";
+import { join } from "path";
 import {
   AttributeIds, BrowseDirection, DataType, MessageSecurityMode, NodeClassMask, SecurityPolicy, StatusCodes, TimestampsToReturn,
 } from "node-opcua";
@@ -271,5 +272,28 @@ test("--count 3 starts three twins with their own ports and client IDs", async (
     await twin.stop();
     await broker.stop();
     rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("several models run one twin each, with the client ID and topics of its own model", async () => {
+  const broker = await startBroker();
+  const twin = new RunningTwin();
+  const models = ["line1", "line2", "line3"].map((line) => makeModel({ clientId: `gw-${line}`,
+    variables: [variable("Level", 3, 0, 2)], publish: [publishRule(`plant/${line}/level`, "INT", 0, 2)] }));
+  const extra: string[] = [];
+  models.slice(1).forEach((model, i) => {
+    const file = join(twin.dir, `model${i + 2}.json`);
+    writeFileSync(file, JSON.stringify(model));
+    extra.push("--model", file);
+  });
+  try {
+    await twin.start(models[0], broker.url, extra, { readyCount: 3 });
+    const ready = twin.events("ready").filter((e) => e.twin > 0 && e.side === "opcua");
+    assert.deepEqual(ready.map((e) => e.client_id).sort(),
+      ["gw-line1-cfr117-twin", "gw-line2-cfr117-twin", "gw-line3-cfr117-twin"]);
+    assert.deepEqual(ready.map((e) => e.endpoint).sort(), [0, 1, 2].map((i) => twin.endpoint(twin.opcuaPort + i)));
+  } finally {
+    await twin.stop();
+    await broker.stop();
   }
 });

@@ -145,7 +145,10 @@ public:
             case Field_Kind::U32:
             case Field_Kind::Table_Pointer: {
                 Inspected_Field& field = Add_Number(offset, name, U(offset, 4));
-                if (f.kind == Field_Kind::Table_Pointer) field.shown = Hex(U(offset, 4), 8);
+                if (f.kind == Field_Kind::Table_Pointer) {
+                    field.shown = Hex(U(offset, 4), 8);
+                    field.table_pointer = true;
+                }
                 break;
             }
             case Field_Kind::Struct_Id: {

@@ -20,6 +20,7 @@ struct Inspected_Field {
     std::optional<std::int64_t> number;  // numbers; for a pointer the device address it holds
     std::optional<std::uint32_t> length; // the length a string reference declares
     std::optional<std::string> text;     // a text field, or the text a pointer leads to (UTF-8)
+    bool table_pointer = false;          // the device address of a table: moves with the texts before it
 };
 
 struct Inspected_Bank {

@@ -23,10 +23,14 @@ std::span<const Default_Text> Default_Texts_Tables();
 std::span<const Default_Text> Default_Texts_Edit();
 // 1600-1649: the desk twin's button and window.
 std::span<const Default_Text> Default_Texts_Twin();
+// 2100-2199: the fleet of gateways: its table, checks, commands and window.
+std::span<const Default_Text> Default_Texts_Fleet();
 // 1650-1999: texts added later to the windows above.
 std::span<const Default_Text> Default_Texts_Added();
 // 1700-1719: the message boxes' buttons and the singular forms of count messages.
 std::span<const Default_Text> Default_Texts_Messages();
+// 2000-2099: the change history, its window and the update dialog's change count.
+std::span<const Default_Text> Default_Texts_History();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 

@@ -127,4 +127,13 @@ int Par_Failure_Focus(const Par_Layout& layout, int element) {
     return -1;
 }
 
+int Check_Par_Element(const Par_Values& values, int element) {
+    for (const Check_Step& step : Check_Steps()) {
+        if (!step.applies(values)) continue;
+        for (const Field_Check& check : step.fields)
+            if (check.element == element && !Passes(values, check)) return check.message;
+    }
+    return 0;
+}
+
 } // namespace cfr

@@ -23,4 +23,8 @@ int Controllo_Dati(const Par_Values& values);
 // none is.
 int Par_Failure_Focus(const Par_Layout& layout, int element);
 
+// The same checks for one element alone: the message of its own check when that check applies
+// to these values and refuses the element's text, else 0.
+int Check_Par_Element(const Par_Values& values, int element);
+
 } // namespace cfr

@@ -245,10 +245,11 @@ std::string MQTT_Drop_Question(int row, const Shared_State& state) {
     return Format_Text(state.Text(2899), {row});
 }
 
-std::string Check_MQTT_Set_Topic_File(const std::string& path, const Shared_State& state) {
-    Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
-    Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
-    const MQTT_Load_Result loaded = Load_MQTT_Set_Topic(path, pub, sub, state);
+namespace {
+
+// What the topic window's OK would say about the rules just loaded.
+std::string Check_Loaded_MQTT(const Rule_Table& pub, const Rule_Table& sub, const MQTT_Load_Result& loaded,
+                              const Shared_State& state) {
     if (loaded.missing) return "missing";
     if (!loaded.error.empty()) return loaded.error;
     std::string message = Check_MQTT_Tables(pub, sub, MQTT_Byte_Area, MQTT_Byte_Area, state);
@@ -256,6 +257,23 @@ std::string Check_MQTT_Set_Topic_File(const std::string& path, const Shared_Stat
     for (const Rule_Table* table : {&pub, &sub})
         if (const int row = MQTT_Row_Dropping_Rules(*table)) return MQTT_Drop_Question(row, state);
     return "OK";
+}
+
+} // namespace
+
+std::string Check_MQTT_Set_Topic_File(const std::string& path, const Shared_State& state) {
+    Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
+    Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
+    const MQTT_Load_Result loaded = Load_MQTT_Set_Topic(path, pub, sub, state);
+    return Check_Loaded_MQTT(pub, sub, loaded, state);
+}
+
+std::string Check_MQTT_Set_Topic_Text(std::string_view bytes, const std::string& path,
+                                      const Shared_State& state) {
+    Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
+    Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
+    const MQTT_Load_Result loaded = Load_MQTT_Set_Topic_Text(bytes, path, pub, sub, state);
+    return Check_Loaded_MQTT(pub, sub, loaded, state);
 }
 
 } // namespace cfr

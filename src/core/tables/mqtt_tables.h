@@ -135,5 +135,8 @@ std::string MQTT_Drop_Question(int row, const Shared_State& state);
 // For the command line: "OK", "missing", or the message OK in the window would show after
 // loading the file (the load error first, then the checks, then the question about dropped rules).
 std::string Check_MQTT_Set_Topic_File(const std::string& path, const Shared_State& state);
+// The same from the file's bytes; `path` only names the file in messages.
+std::string Check_MQTT_Set_Topic_Text(std::string_view bytes, const std::string& path,
+                                      const Shared_State& state);
 
 } // namespace cfr

@@ -302,15 +302,32 @@ bool Paste_OPC_UA_Row(Rule_Table& table, int row, bool do_copy, const Shared_Sta
     return true;
 }
 
-std::string Check_OPC_UA_Server_File(const std::string& path, const Shared_State& state) {
-    Rule_Table table = OPC_UA_Table();
-    const OPC_UA_Load_Result loaded = Load_OPC_UA_Server(table, path, state);
+namespace {
+
+// What the list's OK would say about the rows just loaded.
+std::string Check_Loaded_OPC_UA(const Rule_Table& table, const OPC_UA_Load_Result& loaded,
+                                const Shared_State& state) {
     if (loaded.missing) return "missing";
     if (!loaded.error.empty()) return loaded.error;
     if (auto error = Controllo_dati_Message(table, state)) return *error;
     if (const int gap = Row_Cutting_Save(table); gap != 0) return Format_Text(state.Text(1430), {gap});
     if (!loaded.warning.empty()) return loaded.warning;
     return "OK";
+}
+
+} // namespace
+
+std::string Check_OPC_UA_Server_File(const std::string& path, const Shared_State& state) {
+    Rule_Table table = OPC_UA_Table();
+    const OPC_UA_Load_Result loaded = Load_OPC_UA_Server(table, path, state);
+    return Check_Loaded_OPC_UA(table, loaded, state);
+}
+
+std::string Check_OPC_UA_Server_Text(std::string_view bytes, const std::string& path,
+                                     const Shared_State& state) {
+    Rule_Table table = OPC_UA_Table();
+    const OPC_UA_Load_Result loaded = Load_OPC_UA_Server_Text(table, bytes, path, state);
+    return Check_Loaded_OPC_UA(table, loaded, state);
 }
 
 } // namespace cfr

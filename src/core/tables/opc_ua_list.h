@@ -135,5 +135,8 @@ bool Paste_OPC_UA_Row(Rule_Table& table, int row, bool do_copy, const Shared_Sta
 // else the one OK would show after loading the file (1427, then 1430), else the notice that
 // rows beyond 250 are dropped.
 std::string Check_OPC_UA_Server_File(const std::string& path, const Shared_State& state);
+// The same from the file's bytes; `path` only names the file in messages.
+std::string Check_OPC_UA_Server_Text(std::string_view bytes, const std::string& path,
+                                     const Shared_State& state);
 
 } // namespace cfr

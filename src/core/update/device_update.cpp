@@ -1,6 +1,7 @@
 #include "update/device_update.h"
 
 #include "app/file_util.h"
+#include "history/deployments.h"
 
 namespace cfr {
 
@@ -11,6 +12,25 @@ std::string Updater_File(const Shared_State& state) {
 std::string Update_Job_File(const Shared_State& state) {
     return Join_Path(state.Program_Dir, Update_Job_File_Name);
 }
+
+namespace {
+
+void Record_Deployment(const Shared_State& state, const Update_Choice& choice,
+                       std::chrono::system_clock::time_point handed_at, Message_Box& messages) {
+    if (state.Active_Project_Dir.empty()) return;
+    Deployment_Input input;
+    input.address = choice.ip_address;
+    input.option_index = choice.option_index;
+    input.read_back = choice.read_back;
+    input.job_file = Update_Job_File(state);
+    input.firmware_file = Join_Path(state.Master_Dir, Firmware_File_Name);
+    input.time = handed_at;
+    input.who = Current_Who();
+    const Deployment_Write_Result recorded = Write_Deployment_Record(state.Active_Project_Dir, input);
+    if (!recorded.ok) messages.Warning(state.Text(2001) + recorded.error);
+}
+
+} // namespace
 
 Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports) {
     const Ping_Result ping = Send_Ping(choice.ip_address, ports.echo, ports.clock, ports.events);
@@ -37,6 +57,7 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
         return Update_Outcome::Job_Not_Saved;
     }
 
+    const auto handed_at = std::chrono::system_clock::now();
     const std::string updater = Updater_File(state);
     Program_Run run =
         Start_Program(updater, "", false, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
@@ -51,10 +72,16 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
         }
         run = Run_Program(wine, {updater}, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
     }
-    switch (run.status) {
-    case Program_Status::Not_Started:
+    if (run.status == Program_Status::Not_Started) {
         ports.messages.Error(state.Text(1238) + updater);
         return Update_Outcome::Updater_Not_Started;
+    }
+    // The update went to the updater: record what went to which gateway. The job file and the
+    // updater's start above are not touched by it.
+    Record_Deployment(state, choice, handed_at, ports.messages);
+    switch (run.status) {
+    case Program_Status::Not_Started:
+        break;
     case Program_Status::Ended:
         return Update_Outcome::Updater_Ended;
     case Program_Status::Still_Running:

@@ -32,9 +32,15 @@ public:
 // to PID 1 instead, which in containers often collects nothing.
 class Posix_Program_Starter : public Program_Starter {
 public:
+    // own_process_group: the program gets a process group of its own, so that Ctrl+C typed to this
+    // process (the fleet's update in a terminal) does not interrupt an updater at work.
+    explicit Posix_Program_Starter(bool own_process_group_ = false) : own_process_group(own_process_group_) {}
     Started Start(const std::string& program, const std::vector<std::string>& arguments) override;
     bool Has_Ended(std::int64_t id) override;
     void Leave_Running(std::int64_t id) override;
+
+private:
+    bool own_process_group;
 };
 
 // Told about the wait, so a window can show that the updater runs and for how long.

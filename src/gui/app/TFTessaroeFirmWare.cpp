@@ -5,6 +5,8 @@
 #include "app/file_util.h"
 #include "app/projects.h"
 #include "app/settings.h"
+#include "app/text_util.h"
+#include "fleet/fleet.h"
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
 #include "map/TFData_Map.h"
@@ -320,6 +322,10 @@ void TFTessaroeFirmWare::Open_Project() {
 
 void TFTessaroeFirmWare::Update_Device() {
     const Shared_State& state = context.state;
+    // A fleet's template on its own would put its placeholders into the gateway: ask first.
+    if (const std::string names = Template_Placeholder_Names(state.Active_Project_Dir);
+        !names.empty() && !context.messages.Question(Fill_Text(T(2142), {names})))
+        return;
     // A compile-ending error or a failed save stops here: no bank file changes and the update
     // dialog does not open, so no stale image can go to the gateway.
     const Compile_Result compiled = Device_Image->Compile_Device_Image(

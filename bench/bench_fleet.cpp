@@ -1,0 +1,173 @@
+// The fleet: check and compile of 500 devices made from the largest configuration (250 variables,
+// 512 publish and 512 subscribe rules with the line's name in every topic, three 4 KB TLS texts),
+// beside 500 single compiles of one configuration in one process. Floors: under 3 s, and at most
+// 1.5 times the single compiles.
+
+#include "fleet/fleet.h"
+#include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
+#include "image/USaveBincc.h"
+#include "lang/text_table.h"
+#include "update/icmp_echo_client.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Devices = 500;
+
+std::string Sized(std::string text, std::size_t size) {
+    text.resize(size, '_');
+    return text;
+}
+
+std::string Pem(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += (text.size() % 65 == 64) ? '\n' : static_cast<char>('A' + text.size() % 26);
+    return text;
+}
+
+class Fleet_Project {
+public:
+    Fleet_Project() {
+        std::string pattern = (fs::temp_directory_path() / "cfr117-bench-fleet-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir = pattern;
+        Write("ParGen.xml",
+              "<Par_Gen><Eth_Conn_Device_Name>{{Device}}</Eth_Conn_Device_Name>"
+              "<MQTT_Server_URL>broker.example</MQTT_Server_URL><MQTT_Client_ID>gw-{{Line}}</MQTT_Client_ID>"
+              "<TLS_Enable>1</TLS_Enable><TLS_Server_Auth_Certificate>" +
+                  Pem(4096) + "</TLS_Server_Auth_Certificate><TLS_Client_Auth_Certificate>" + Pem(4096) +
+                  "</TLS_Client_Auth_Certificate><TLS_Client_Auth_Key>" + Pem(4096) +
+                  "</TLS_Client_Auth_Key><NTP_Server_URL>pool.ntp.example</NTP_Server_URL>"
+                  "<NTP_Poll_Time>3600</NTP_Poll_Time></Par_Gen><!--SW_VERSION = 1.001-->");
+        std::string variables;
+        for (int i = 0; i < 250; ++i)
+            variables += "<row Enable=\"Y\" Type=\"Int32\" Position=\"" + std::to_string(4 * i) +
+                         "\" Length=\"4\" Name=\"" + Sized("Variable_" + std::to_string(i), 32) +
+                         "\" ReadWrite=\"Read/Write\" Mnemonic=\"\"/>";
+        Write("OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" + variables +
+                                       "</OPC_UA_Server_Variables></OPC_UA_Server><!--SW_VERSION = 1.001-->");
+        std::string publish, subscribe;
+        for (int i = 0; i < 512; ++i) {
+            publish +=
+                "<row Topic=\"" + Sized("plant/{{Line}}/" + std::to_string(i) + "/", 40) +
+                "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
+                std::to_string(i) +
+                "\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"N\" "
+                "Time=\"\" Mnemonic=\"" +
+                Sized("rule " + std::to_string(i), 16) + "\"/>";
+            subscribe += "<row Topic=\"" + Sized("plant/{{Line}}/set/" + std::to_string(i) + "/", 40) +
+                         "\" Retained=\"\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
+                         std::to_string(i) +
+                         "\" IPAddress=\"\" Port=\"\" EthType=\"\" InputTemplate=\"\" Template=\"$VALUE$\" "
+                         "Mnemonic=\"\"/>";
+        }
+        Write("MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>" + publish +
+                                        "</MQTT_Publish><MQTT_Subscribe>" + subscribe +
+                                        "</MQTT_Subscribe></MQTT_Set_Topic><!--SW_VERSION = 1.001-->");
+        std::string table = "Device,Address,Line,OPC_UA_Server_IP\r\n";
+        for (int i = 0; i < Devices; ++i)
+            table += "GW" + std::to_string(i) + ",10.1." + std::to_string(i / 250) + "." +
+                     std::to_string(i % 250 + 1) + ",L" + std::to_string(i) + ",10.2." +
+                     std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + "\r\n";
+        Write("Fleet.csv", table);
+    }
+    ~Fleet_Project() {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+    std::string Path() const { return dir.string(); }
+
+private:
+    void Write(const char* name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    fs::path dir;
+};
+
+const Fleet_Project& Project() {
+    static const Fleet_Project project;
+    return project;
+}
+
+const cfr::Shared_State& English() {
+    static const cfr::Shared_State state = [] {
+        cfr::Shared_State s;
+        cfr::Fill_Default_Texts(s);
+        return s;
+    }();
+    return state;
+}
+
+// Load, check every device and the fleet, compile every device into fleet/<Device>/.
+double Fleet_Check_And_Compile() {
+    const auto start = std::chrono::steady_clock::now();
+    const cfr::Fleet_Load load = cfr::Load_Fleet(Project().Path(), English());
+    const cfr::Fleet_Check checked = cfr::Check_Fleet(load.fleet, English());
+    if (!load.problems.empty() || !checked.ok()) std::abort();
+    std::vector<std::size_t> rows(load.fleet.table.rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    for (const auto& compiled : cfr::Compile_Fleet(load.fleet, rows, English()))
+        if (!compiled.ok) std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The baseline: the first device's folder compiled and saved 500 times by one compiler.
+double Single_Compiles() {
+    const std::string device = Project().Path() + "/fleet/GW0";
+    static cfr::USaveBincc compiler;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Devices; ++i)
+        if (!compiler.Compile_Device_Image(cfr::Project_Image_Files(device)).ok ||
+            !compiler.Save_Device_Image(device).ok)
+            std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Fleet_500_Check_And_Compile(benchmark::State& state) {
+    double fleet = 0, single = 0;
+    for (auto _ : state) {
+        fleet += Fleet_Check_And_Compile();
+        single += Single_Compiles();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["fleet_s"] = fleet / n;
+    state.counters["floor_s"] = 3.0;
+    state.counters["single_500_s"] = single / n;
+    state.counters["ratio"] = fleet / single;
+    state.counters["ratio_floor"] = 1.5;
+}
+BENCHMARK(BM_Fleet_500_Check_And_Compile)->Unit(benchmark::kSecond)->Iterations(2);
+
+// status --ping of 200 gateways on loopback addresses (127.0.0.1 to 127.0.0.200): every check at
+// once. Floor: under 6 s (one silent gateway alone takes the check's 5 s).
+void BM_Fleet_Ping_200_Loopback(benchmark::State& state) {
+    std::vector<cfr::Device_Status> devices(200);
+    for (std::size_t i = 0; i < devices.size(); ++i) devices[i].address = "127.0.0." + std::to_string(i + 1);
+    cfr::Steady_Clock clock;
+    double seconds = 0;
+    int answered = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        cfr::Ping_Devices(
+            devices, [] { return std::make_unique<cfr::Icmp_Echo_Client>(); }, clock);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        answered = static_cast<int>(std::count_if(
+            devices.begin(), devices.end(), [](const cfr::Device_Status& d) { return d.answers == true; }));
+    }
+    state.counters["ping_200_s"] = seconds / static_cast<double>(state.iterations());
+    state.counters["floor_s"] = 6.0;
+    state.counters["answered"] = answered;
+}
+BENCHMARK(BM_Fleet_Ping_200_Loopback)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

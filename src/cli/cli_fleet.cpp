@@ -1,0 +1,333 @@
+// cfr117-cli fleet PROJECT_DIR check|compile: many gateways from one configuration and its
+// Fleet.csv. Each device is checked as `check` checks a configuration, and compiled into
+// PROJECT_DIR/fleet/<Device>/ as `compile` compiles one.
+
+#include "app/clock.h"
+#include "app/file_util.h"
+#include "app/program_dir.h"
+#include "app/shared_state.h"
+#include "app/text_util.h"
+#include "commands.h"
+#include "fleet/fleet.h"
+#include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
+#include "lang/text_table.h"
+#include "twin/twin_model.h"
+#include "update/icmp_echo_client.h"
+
+#include <csignal>
+#include <iomanip>
+#include <sstream>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+namespace cfr::cli {
+namespace {
+
+constexpr const char* Fleet_Usage =
+    "Usage: cfr117-cli fleet PROJECT_DIR check | compile [--devices A,B]\n"
+    "       cfr117-cli fleet PROJECT_DIR twin --broker URL | --configured-broker [--devices A,B] "
+    "[--opcua-port N]\n"
+    "                                         [--listen ADDR] [--json] [--pki DIR]\n"
+    "       cfr117-cli fleet PROJECT_DIR status [--ping] [--devices A,B]\n"
+    "       cfr117-cli fleet PROJECT_DIR update [--devices A,B] [--option 0|1|2] [--read-back] [--json]\n"
+    "                                           [--program-dir DIR]\n";
+
+std::vector<std::string> Split_List(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        if (std::string item = Trim(text.substr(start, end - start)); !item.empty())
+            items.push_back(std::move(item));
+        start = end + 1;
+    }
+    return items;
+}
+
+// The rows named by --devices, or every row; nothing when a name is not in the table.
+std::optional<std::vector<std::size_t>> Selected_Rows(const Fleet& fleet,
+                                                      const std::optional<std::string>& devices,
+                                                      const Shared_State& state, std::ostream& err) {
+    std::vector<std::size_t> rows;
+    if (!devices) {
+        for (std::size_t row = 0; row < fleet.table.rows.size(); ++row) rows.push_back(row);
+        return rows;
+    }
+    bool ok = true;
+    for (const std::string& name : Split_List(*devices)) {
+        std::size_t row = 0;
+        while (row < fleet.table.rows.size() && Fleet_Device_Name(fleet, row) != name) ++row;
+        if (row == fleet.table.rows.size()) {
+            err << "cfr117-cli fleet: " << Fill_Text(state.Text(2103), {name}) << state.Text(2130) << '\n';
+            ok = false;
+        } else if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.push_back(row);
+        }
+    }
+    if (!ok) return std::nullopt;
+    return rows;
+}
+
+int Print_Check(const Fleet& fleet, const Fleet_Check& checked, const Shared_State& state,
+                std::ostream& out) {
+    for (const Fleet_Problem& problem : checked.problems) out << Fleet_Problem_Text(problem, state) << '\n';
+    const auto failed =
+        static_cast<std::size_t>(std::count(checked.device_ok.begin(), checked.device_ok.end(), false));
+    const std::size_t count = fleet.table.rows.size();
+    out << Fill_Text(state.Text(2125),
+                     {std::to_string(count), std::to_string(count - failed), std::to_string(failed)})
+        << '\n';
+    return checked.ok() ? 0 : 1;
+}
+
+// Ctrl+C during an update: the device being updated ends its update, the others are left.
+std::atomic<bool> stop_requested{false};
+extern "C" void On_Interrupt(int) {
+    stop_requested = true;
+}
+
+std::string Json_Text(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", c);
+                out += code;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Seconds_Text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << seconds;
+    return text.str();
+}
+
+int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool ping, const Shared_State& state,
+               std::ostream& out) {
+    std::vector<Device_Status> devices = Fleet_Status(fleet, rows);
+    if (ping) {
+        Steady_Clock clock;
+        Ping_Devices(
+            devices, [] { return std::make_unique<Icmp_Echo_Client>(); }, clock);
+    }
+    for (const Device_Status& device : devices) {
+        out << device.device << ' ' << device.address << ": "
+            << (device.updated ? Fill_Text(state.Text(2134), {device.last_time, device.last_user,
+                                                              std::to_string(device.changes)})
+                               : state.Text(2133));
+        if (device.answers) out << "; " << state.Text(*device.answers ? 2131 : 2132);
+        out << '\n';
+    }
+    return 0;
+}
+
+std::string Update_Text(const Device_Update& update, const std::string& step, const Shared_State& state) {
+    if (step == "started") return state.Text(2135);
+    switch (update.result) {
+    case Device_Update_Result::Updated:
+        return Fill_Text(state.Text(2136), {Seconds_Text(update.seconds)});
+    case Device_Update_Result::Still_Running:
+        return state.Text(2137) + state.Text(2138);
+    case Device_Update_Result::Not_Answered:
+        return state.Text(2137) + state.Text(2139);
+    default:
+        return state.Text(2137) + update.message;
+    }
+}
+
+int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const Fleet_Update_Options& options,
+               bool json, const std::string& program_dir, const Shared_State& texts, std::ostream& out,
+               std::ostream& err) {
+    Shared_State state = texts;
+    const Program_Dir_Choice program = Choose_Program_Dir(program_dir, Executable_Dir("cfr117-cli"));
+    if (program.dir.empty()) {
+        err << "cfr117-cli fleet: no program folder can be named (no home folder); give --program-dir DIR\n";
+        return 2;
+    }
+    state.Program_Dir = program.dir.string();
+    Set_Program_Folders(state);
+
+    Icmp_Echo_Client echo;
+    Steady_Clock clock;
+    struct : Event_Pump {
+        void Process_Pending() override {}
+    } events;
+    Posix_Program_Starter programs(true);
+    struct : Message_Box {
+        void Error(const std::string&) override {}
+        void Warning(const std::string&) override {}
+        void Information(const std::string&) override {}
+        bool Question(const std::string&) override { return false; }
+    } unused;
+    Update_Ports ports{echo, clock, events, programs, nullptr, unused, Program_Wait{}};
+
+    stop_requested = false;
+    auto* const previous = std::signal(SIGINT, On_Interrupt);
+    std::size_t failed = 0;
+    const auto updates = Update_Fleet(
+        state, fleet, rows, options, ports,
+        [&](const Device_Update& update, const std::string& step) {
+            if (json)
+                out << "{\"device\":" << Json_Text(update.device)
+                    << ",\"address\":" << Json_Text(update.address) << ",\"step\":" << Json_Text(step)
+                    << ",\"updated\":" << (update.ok() ? "true" : "false")
+                    << ",\"seconds\":" << Seconds_Text(update.seconds)
+                    << ",\"text\":" << Json_Text(Update_Text(update, step, state)) << "}\n";
+            else
+                out << update.device << ' ' << update.address << ": " << Update_Text(update, step, state)
+                    << '\n';
+            out.flush();
+            if (step == "end" && !update.ok()) ++failed;
+        },
+        &stop_requested);
+    std::signal(SIGINT, previous);
+    const std::size_t left = rows.size() - updates.size();
+    if (left != 0 && !json) out << state.Text(2141) << '\n';
+    failed += left;
+    if (!json)
+        out << Fill_Text(state.Text(2140), {std::to_string(rows.size()), std::to_string(rows.size() - failed),
+                                            std::to_string(failed)})
+            << '\n';
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.size() < 2) {
+        err << Fleet_Usage;
+        return 2;
+    }
+    const std::string& folder = args[0];
+    const std::string& action = args[1];
+    std::optional<std::string> devices;
+    Arguments twin_args = {folder};
+    bool ping = false, json = false;
+    std::string program_dir;
+    Fleet_Update_Options update_options;
+    update_options.read_back = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const bool has_value = i + 1 < args.size();
+        if (args[i] == "--devices" && has_value && action != "check") {
+            devices = args[++i];
+        } else if (args[i] == "--ping" && action == "status") {
+            ping = true;
+        } else if (args[i] == "--option" && has_value && action == "update" &&
+                   (args[i + 1] == "0" || args[i + 1] == "1" || args[i + 1] == "2")) {
+            update_options.option_index = args[++i][0] - '0';
+        } else if (args[i] == "--read-back" && action == "update") {
+            update_options.read_back = true;
+        } else if (args[i] == "--json" && action == "update") {
+            json = true;
+        } else if (args[i] == "--program-dir" && has_value && action == "update") {
+            program_dir = args[++i];
+        } else if (action == "twin") {
+            twin_args.push_back(args[i]);
+        } else {
+            err << Fleet_Usage;
+            return 2;
+        }
+    }
+    if (action != "check" && action != "compile" && action != "twin" && action != "status" &&
+        action != "update") {
+        err << Fleet_Usage;
+        return 2;
+    }
+    // The twins of a fleet are its devices: each its own client identifier, topics and port.
+    std::optional<Twin_Options> twin_options;
+    if (action == "twin") {
+        const Twin_Options_Result parsed = Parse_Twin_Options(twin_args);
+        std::string problem = parsed.error;
+        if (parsed.options && (parsed.options->count != 1 || parsed.options->same_client_id))
+            problem =
+                "--count and --same-client-id are for one configuration: a fleet runs one twin per device";
+        else if (parsed.options && parsed.options->broker.has_value() == parsed.options->configured_broker)
+            problem = "give either --broker URL or --configured-broker";
+        if (!problem.empty()) {
+            err << "cfr117-cli fleet: " << problem << '\n' << Fleet_Usage;
+            return 2;
+        }
+        twin_options = parsed.options;
+    }
+    if (!Directory_Exists(folder)) {
+        err << "cfr117-cli fleet: " << folder << " is not a folder\n";
+        return 2;
+    }
+    // The messages are the built-in English texts.
+    Shared_State state;
+    Fill_Default_Texts(state);
+    const Fleet_Load load = Load_Fleet(folder, state);
+    if (!load.has_table) {
+        err << "cfr117-cli fleet: " << Join_Path(folder, Fleet_File_Name) << " does not exist\n";
+        return 2;
+    }
+    if (!load.problems.empty()) {
+        for (const Fleet_Problem& problem : load.problems)
+            out << Fleet_File_Name << ": " << Fleet_Problem_Text(problem, state) << '\n';
+        if (action == "compile") out << state.Text(2129) << '\n';
+        return 1;
+    }
+    const Fleet& fleet = load.fleet;
+    const std::optional<std::vector<std::size_t>> rows = Selected_Rows(fleet, devices, state, err);
+    if (!rows) return 2;
+
+    if (action == "status") return Run_Status(fleet, *rows, ping, state, out);
+    const Fleet_Check checked = Check_Fleet(fleet, state);
+    if (action == "check") return Print_Check(fleet, checked, state, out);
+    if (!checked.ok()) {
+        Print_Check(fleet, checked, state, out);
+        out << state.Text(2129) << '\n';
+        return 1;
+    }
+    // The update compiles each device just before it goes to the updater.
+    if (action == "update")
+        return Run_Update(fleet, *rows, update_options, json, program_dir, state, out, err);
+    std::size_t failed = 0;
+    const auto compiled_devices = Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
+        out << compiled.device << ": "
+            << (compiled.ok ? Fill_Text(state.Text(2126), {compiled.folder})
+                            : state.Text(2127) + compiled.message)
+            << '\n'
+            << std::flush;
+        if (!compiled.ok) ++failed;
+    });
+    out << Fill_Text(state.Text(2125), {std::to_string(rows->size()), std::to_string(rows->size() - failed),
+                                        std::to_string(failed)})
+        << '\n';
+    if (action == "compile" || failed != 0) return failed == 0 ? 0 : 1;
+
+    // The twins run the banks just compiled, in the order of the table.
+    std::vector<std::string> models(rows->size());
+    for (const Device_Compile& compiled : compiled_devices) {
+        const auto at =
+            static_cast<std::size_t>(std::find(rows->begin(), rows->end(), compiled.row) - rows->begin());
+        const Twin_Model_Result model = Twin_Model_Of_Folder(compiled.folder);
+        if (!model.ok) {
+            err << "cfr117-cli fleet: " << compiled.device << ": " << model.error << '\n';
+            return 1;
+        }
+        models[at] = model.json;
+    }
+    return Exec_Twin(models, *twin_options, out, err, "fleet");
+}
+
+} // namespace cfr::cli

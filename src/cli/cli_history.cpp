@@ -1,0 +1,213 @@
+// cfr117-cli diff, show and history: what changed between two configurations (or what the next
+// update would change), a project file as one line per setting for git, and the change history.
+
+#include "app/file_util.h"
+#include "app/report_text.h"
+#include "commands.h"
+#include "history/config_diff.h"
+#include "history/deployments.h"
+#include "history/diff_report.h"
+#include "history/history.h"
+#include "history/project_files.h"
+#include "image/USaveBincc.h"
+#include "lang/text_table.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace cfr::cli {
+
+namespace {
+
+const Shared_State& English() {
+    static const Shared_State state = [] {
+        Shared_State built;
+        Fill_Default_Texts(built);
+        return built;
+    }();
+    return state;
+}
+
+enum class Side_Kind { Missing, Configuration, File, Banks };
+
+bool Has_Banks(const std::string& dir) {
+    const std::string bin = Join_Path(dir, "bin");
+    for (const char* bank : Bank_File_Names)
+        if (File_Exists(Join_Path(dir, bank)) || File_Exists(Join_Path(bin, bank))) return true;
+    return false;
+}
+
+Side_Kind Kind_Of(const std::string& path) {
+    if (File_Exists(path)) return Side_Kind::File;
+    if (!Directory_Exists(path)) return Side_Kind::Missing;
+    for (const char* file : Project_File_Names)
+        if (File_Exists(Join_Path(path, file))) return Side_Kind::Configuration;
+    return Has_Banks(path) ? Side_Kind::Banks : Side_Kind::Configuration;
+}
+
+Configuration_View Read_Side(const std::string& path, Side_Kind kind) {
+    return kind == Side_Kind::File ? Read_Configuration_File(path) : Read_Configuration(path);
+}
+
+} // namespace
+
+void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err) {
+    const History_Result noted =
+        Note_Outside_Changes(project_dir, std::string(command) + " (command line)", {}, false);
+    if (!noted.ok)
+        err << "cfr117-cli " << command << ": the history could not be recorded: " << noted.error << "\n";
+}
+
+void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
+                    std::ostream& err) {
+    const History_Result recorded = Record_Save(project_dir, std::string(command) + " (command line)", files);
+    if (!recorded.ok)
+        err << "cfr117-cli " << command << ": the history could not be recorded: " << recorded.error << "\n";
+}
+
+int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> sides;
+    bool json = false;
+    bool usage_error = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json" && !json)
+            json = true;
+        else if (!arg.empty() && !arg.starts_with("--") && sides.size() < 2)
+            sides.push_back(arg);
+        else
+            usage_error = true;
+    }
+    if (usage_error || sides.empty()) {
+        err << "Usage: cfr117-cli diff OLD NEW [--json] | diff PROJECT_DIR [--json]\n";
+        return 2;
+    }
+    if (sides.size() == 1) {
+        // What the next update would change: the configuration against its last deployment.
+        const std::string dir = sides[0];
+        if (!Directory_Exists(dir)) {
+            err << "cfr117-cli diff: '" << dir << "' is not a folder\n";
+            return 2;
+        }
+        const std::optional<Deployment_Record> last = Last_Deployment(dir);
+        if (!last) {
+            err << "cfr117-cli diff: " << dir
+                << " has no deployment record: it was never updated from here\n";
+            return 2;
+        }
+        sides.insert(sides.begin(), last->folder);
+    }
+    Side_Kind kinds[2];
+    for (int i = 0; i < 2; ++i) {
+        kinds[i] = Kind_Of(sides[static_cast<std::size_t>(i)]);
+        if (kinds[i] == Side_Kind::Missing) {
+            err << "cfr117-cli diff: '" << sides[static_cast<std::size_t>(i)] << "' does not exist\n";
+            return 2;
+        }
+    }
+    Config_Diff diff;
+    if (kinds[0] == Side_Kind::Banks || kinds[1] == Side_Kind::Banks) {
+        if (kinds[0] == Side_Kind::File || kinds[1] == Side_Kind::File) {
+            err << "cfr117-cli diff: a folder of banks is compared with a folder, not with one file\n";
+            return 2;
+        }
+        diff = Diff_Bank_Folders(sides[0], sides[1]);
+    } else {
+        diff = Diff_Configurations(Read_Side(sides[0], kinds[0]), Read_Side(sides[1], kinds[1]));
+    }
+    for (const std::string& problem : diff.problems) err << "cfr117-cli diff: " << problem << "\n";
+    if (json) {
+        out << Diff_Json(diff, English());
+    } else {
+        out << "--- " << sides[0] << "\n+++ " << sides[1] << "\n";
+        Config_Diff shown = diff;
+        shown.problems.clear(); // already on standard error
+        out << Diff_Text(shown, English());
+    }
+    if (!diff.problems.empty()) return 2;
+    return diff.Empty() ? 0 : 1;
+}
+
+int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1 || args[0].empty() || args[0].starts_with("--")) {
+        err << "Usage: cfr117-cli show FILE\n";
+        return 2;
+    }
+    const std::string& path = args[0];
+    if (!File_Exists(path)) {
+        err << "cfr117-cli show: '" << path << "' is not a file\n";
+        return 2;
+    }
+    const Configuration_View view = Read_Configuration_File(path);
+    if (!view.problems.empty()) {
+        for (const std::string& problem : view.problems) err << "cfr117-cli show: " << problem << "\n";
+        return 2;
+    }
+    if (view.params_present)
+        for (int i = 0; i < Par_Count; ++i)
+            if (view.param_in_file[static_cast<std::size_t>(i)])
+                out << "param " << Par_Elements[i].name << " = "
+                    << Json_String(view.params[static_cast<std::size_t>(i)]) << "\n";
+    const auto rows = [&](const char* what, const Diff_Table& table) {
+        for (const Diff_Row& row : table.rows) {
+            out << what << ' ' << row.row << ':';
+            for (std::size_t f = 0; f < table.fields.size(); ++f)
+                out << ' ' << table.fields[f] << '=' << Json_String(row.values[f]);
+            out << '\n';
+        }
+    };
+    rows("variable", view.variables);
+    rows("publish", view.publish);
+    rows("subscribe", view.subscribe);
+    return 0;
+}
+
+int History_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
+    std::string dir;
+    bool json = false;
+    bool verify = false;
+    bool usage_error = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json" && !json)
+            json = true;
+        else if (arg == "--verify" && !verify)
+            verify = true;
+        else if (dir.empty() && !arg.empty() && !arg.starts_with("--"))
+            dir = arg;
+        else
+            usage_error = true;
+    }
+    if (usage_error || dir.empty()) {
+        err << "Usage: cfr117-cli history PROJECT_DIR [--json] [--verify]\n";
+        return 2;
+    }
+    if (!Directory_Exists(dir)) {
+        err << "cfr117-cli history: '" << dir << "' is not a folder\n";
+        return 2;
+    }
+    const std::string file = Join_Path(dir, History_File_Name);
+    if (!File_Exists(file)) {
+        err << "cfr117-cli history: " << file << " does not exist yet\n";
+        return 2;
+    }
+    if (verify) {
+        const History_Verify checked = Verify_History(dir);
+        if (json) {
+            out << "{\"ok\":" << (checked.ok ? "true" : "false") << ",\"entries\":" << checked.entries
+                << ",\"first_bad_line\":" << checked.first_bad_line
+                << ",\"reason\":" << Json_String(checked.reason) << "}\n";
+        } else if (checked.ok) {
+            out << file << ": " << checked.entries << " entries, none altered, removed or out of order\n";
+        } else if (checked.first_bad_line > 0) {
+            out << file << " line " << checked.first_bad_line << ": " << checked.reason << "\n";
+        } else {
+            out << checked.reason << "\n";
+        }
+        return checked.ok ? 0 : 1;
+    }
+    const History_Read history = Read_History(dir);
+    out << (json ? History_Json(history, English()) : History_Text(history, English()));
+    return history.problems.empty() ? 0 : 1;
+}
+
+} // namespace cfr::cli

@@ -1,0 +1,38 @@
+#pragma once
+// Compiling a fleet: each device's effective configuration into FOLDER/fleet/<Device>/, its
+// three project files and bin/bank1.bin to bank3.bin, so that every command that takes a
+// configuration folder works on a device folder. A device folder is built under a temporary
+// name and renamed into place whole: a failure, a stop or a crash never leaves it half-written.
+
+#include "app/shared_state.h"
+#include "fleet/fleet.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cfr {
+
+struct Device_Compile {
+    std::size_t row = 0;
+    std::string device;
+    std::string folder; // FOLDER/fleet/<Device>
+    bool ok = false;
+    std::string message; // why it was not compiled
+};
+
+std::string Fleet_Device_Folder(const Fleet& fleet, std::size_t row);
+
+// One device. Its previous folder stays as it was when the compile fails.
+Device_Compile Compile_Fleet_Device(const Fleet& fleet, std::size_t row, const Shared_State& state);
+
+// The given rows on `threads` threads (0: one per core); one device failing does not stop the
+// others. `done` is called once per device as it ends, one call at a time. When `stop` is set,
+// the devices already started end and no other starts; those have no entry in the result.
+std::vector<Device_Compile> Compile_Fleet(const Fleet& fleet, const std::vector<std::size_t>& rows,
+                                          const Shared_State& state, unsigned threads = 0,
+                                          const std::function<void(const Device_Compile&)>& done = {},
+                                          const std::atomic<bool>* stop = nullptr);
+
+} // namespace cfr

@@ -1,0 +1,167 @@
+#include "history/diff_report.h"
+
+#include "app/report_text.h"
+#include "app/text_util.h"
+#include "history/json_value.h"
+
+namespace cfr {
+
+namespace {
+
+// A caption as a label shows it, without the colon and blanks that join it to its box.
+std::string Caption(const Shared_State& state, int index) {
+    std::string text = Trim(state.Text(index));
+    while (!text.empty() && (text.back() == ':' || text.back() == '.')) text.pop_back();
+    return Trim(text);
+}
+
+const char* Kind_Name(Change_Kind kind) {
+    switch (kind) {
+    case Change_Kind::Added:
+        return "added";
+    case Change_Kind::Removed:
+        return "removed";
+    case Change_Kind::Moved:
+        return "moved";
+    case Change_Kind::Changed:
+        break;
+    }
+    return "changed";
+}
+
+std::string Row_Text(const Change& change) {
+    if (change.old_row && change.new_row && change.old_row != change.new_row)
+        return "row " + std::to_string(change.old_row) + " -> " + std::to_string(change.new_row);
+    return "row " + std::to_string(change.new_row ? change.new_row : change.old_row);
+}
+
+} // namespace
+
+const char* Change_Mark(Change_Kind kind) {
+    switch (kind) {
+    case Change_Kind::Added:
+        return "+";
+    case Change_Kind::Removed:
+        return "-";
+    case Change_Kind::Moved:
+        return ">";
+    case Change_Kind::Changed:
+        break;
+    }
+    return "~";
+}
+
+std::string Change_Title(const Change& change, const Shared_State& state) {
+    if (change.section == Diff_Section::Parameters) {
+        if (change.caption < 0) return change.key;
+        std::string title = Caption(state, change.panel) + " / " + Caption(state, change.caption);
+        return title + " (" + change.key + ")";
+    }
+    const std::string key = change.key.empty() ? "(no name)" : Escaped(change.key, 80);
+    if (!change.old_row && !change.new_row) return key; // a record of the banks
+    return key + " (" + Row_Text(change) + ")";
+}
+
+std::string Field_Text(const Field_Change& field, Change_Kind kind) {
+    if (kind == Change_Kind::Added) return field.field + ": " + Escaped(field.new_value, 120);
+    if (kind == Change_Kind::Removed) return field.field + ": " + Escaped(field.old_value, 120);
+    return field.field + ": " + Escaped(field.old_value, 120) + " -> " + Escaped(field.new_value, 120);
+}
+
+std::string Diff_Text(const Config_Diff& diff, const Shared_State& state) {
+    std::string out;
+    for (const std::string& problem : diff.problems) out += "! " + problem + "\n";
+    for (int s = 0; s < Diff_Section_Count; ++s) {
+        const auto section = static_cast<Diff_Section>(s);
+        const int count = diff.Count(section);
+        if (count == 0) continue;
+        out += std::string(Diff_Section_Name(section)) + " (" + std::to_string(count) + ")\n";
+        for (const Change& change : diff.changes) {
+            if (change.section != section) continue;
+            out += "  " + std::string(Change_Mark(change.kind)) + " " + Change_Title(change, state);
+            if (change.kind == Change_Kind::Moved && change.fields.empty()) out += ": moved";
+            if (change.fields.size() == 1 && change.kind != Change_Kind::Moved) {
+                out += ": " + Field_Text(change.fields.front(), change.kind) + "\n";
+                continue;
+            }
+            out += change.kind == Change_Kind::Moved && !change.fields.empty() ? ": moved\n" : "\n";
+            for (const Field_Change& field : change.fields)
+                out += "      " + Field_Text(field, change.kind) + "\n";
+        }
+    }
+    if (diff.changes.empty()) out += "No differences.\n";
+    return out;
+}
+
+std::string Changes_Json(const std::vector<Change>& changes, const Shared_State* state) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        out += i ? "," : "";
+        out += "{\"section\":" + Json_String(Diff_Section_Name(change.section));
+        out += ",\"kind\":" + Json_String(Kind_Name(change.kind));
+        out += ",\"key\":" + Json_String(change.key);
+        if (state && change.section == Diff_Section::Parameters && change.caption >= 0) {
+            out += ",\"caption\":" + Json_String(Caption(*state, change.caption));
+            out += ",\"panel\":" + Json_String(Caption(*state, change.panel));
+        }
+        if (change.old_row) out += ",\"old_row\":" + std::to_string(change.old_row);
+        if (change.new_row) out += ",\"new_row\":" + std::to_string(change.new_row);
+        out += ",\"fields\":[";
+        for (std::size_t f = 0; f < change.fields.size(); ++f) {
+            const Field_Change& field = change.fields[f];
+            out += f ? "," : "";
+            out += "{\"field\":" + Json_String(field.field) + ",\"old\":" + Json_String(field.old_value) +
+                   ",\"new\":" + Json_String(field.new_value) + "}";
+        }
+        out += "]}";
+    }
+    return out + "]";
+}
+
+std::vector<Change> Changes_From_Json(const Json_Value& array) {
+    std::vector<Change> changes;
+    for (const Json_Value& item : array.items) {
+        if (item.type != Json_Value::Type::Object) continue;
+        Change change;
+        const std::string section = item.String("section");
+        const std::string kind = item.String("kind");
+        int s = 0;
+        while (s < Diff_Section_Count && section != Diff_Section_Name(static_cast<Diff_Section>(s))) ++s;
+        if (s == Diff_Section_Count) continue;
+        change.section = static_cast<Diff_Section>(s);
+        bool known = false;
+        for (Change_Kind k :
+             {Change_Kind::Added, Change_Kind::Removed, Change_Kind::Changed, Change_Kind::Moved})
+            if (kind == Kind_Name(k)) {
+                change.kind = k;
+                known = true;
+            }
+        if (!known) continue;
+        change.key = item.String("key");
+        change.old_row = static_cast<int>(item.Number("old_row"));
+        change.new_row = static_cast<int>(item.Number("new_row"));
+        if (change.section == Diff_Section::Parameters) Label_Parameter(change);
+        if (const Json_Value* fields = item.Member("fields"))
+            for (const Json_Value& field : fields->items)
+                change.fields.push_back({field.String("field"), field.String("old"), field.String("new")});
+        changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+std::string Diff_Json(const Config_Diff& diff, const Shared_State& state) {
+    std::string out = "{\"differences\":" + std::to_string(diff.changes.size()) + ",\"problems\":[";
+    for (std::size_t i = 0; i < diff.problems.size(); ++i)
+        out += (i ? "," : "") + Json_String(diff.problems[i]);
+    out += "],\"counts\":{";
+    for (int s = 0; s < Diff_Section_Count; ++s) {
+        const auto section = static_cast<Diff_Section>(s);
+        out += (s ? ",\"" : "\"") + std::string(Diff_Section_Name(section)) +
+               "\":" + std::to_string(diff.Count(section));
+    }
+    out += "},\"changes\":" + Changes_Json(diff.changes, &state) + "}\n";
+    return out;
+}
+
+} // namespace cfr

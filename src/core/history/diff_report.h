@@ -1,0 +1,29 @@
+#pragma once
+// The changes of a diff for people (grouped by Parameters, Variables, Publish, Subscribe, one
+// line per change) and for programs (JSON). Captions and panel names come from the text table,
+// so the report speaks the user's language.
+
+#include "app/shared_state.h"
+#include "history/config_diff.h"
+#include "history/json_value.h"
+
+#include <string>
+
+namespace cfr {
+
+// "MQTT / Client ID" for a parameter, "Temp1 (row 3)" or "Temp1 (row 3 -> 5)" for a row.
+std::string Change_Title(const Change& change, const Shared_State& state);
+// "Position: 10 -> 12", "Name: Temp1", "moved".
+std::string Field_Text(const Field_Change& field, Change_Kind kind);
+// "+", "-", "~", ">"
+const char* Change_Mark(Change_Kind kind);
+
+std::string Diff_Text(const Config_Diff& diff, const Shared_State& state);
+std::string Diff_Json(const Config_Diff& diff, const Shared_State& state);
+// The changes only, as a JSON array; without a state no captions (the history keeps the element
+// names and labels them in the reader's language when it shows them).
+std::string Changes_Json(const std::vector<Change>& changes, const Shared_State* state);
+// Back from that array; entries it does not understand are skipped.
+std::vector<Change> Changes_From_Json(const Json_Value& array);
+
+} // namespace cfr

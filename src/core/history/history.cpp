@@ -1,0 +1,462 @@
+#include "history/history.h"
+
+#include "app/file_util.h"
+#include "app/report_text.h"
+#include "history/diff_report.h"
+#include "history/json_value.h"
+#include "history/project_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace cfr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Head_File_Name = "head";
+
+using File_Set = std::array<std::optional<std::string>, Project_File_Count>;
+
+std::string History_Path(const std::string& dir) {
+    return Join_Path(dir, History_File_Name);
+}
+std::string Base_Path(const std::string& dir, int file) {
+    return Join_Path(Join_Path(dir, History_Base_Folder), Project_File_Names[file]);
+}
+std::string Head_Path(const std::string& dir) {
+    return Join_Path(Join_Path(dir, History_Base_Folder), Head_File_Name);
+}
+
+// Lines of the file without their line ends; a last line without line end counts.
+std::vector<std::string_view> Split_Lines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The last line of the file, read from its end so that a long history costs a save nothing.
+std::optional<std::string> Last_Line(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    std::streamoff chunk = 4096;
+    for (;;) {
+        const std::streamoff start = size > chunk ? size - chunk : 0;
+        std::string tail(static_cast<std::size_t>(size - start), '\0');
+        in.seekg(start);
+        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+        if (!in) {
+            error = "cannot be read";
+            return std::nullopt;
+        }
+        while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+        const std::size_t newline = tail.rfind('\n');
+        if (newline != std::string::npos) return tail.substr(newline + 1);
+        if (start == 0) return tail;
+        chunk *= 4;
+    }
+}
+
+struct Head {
+    long long seq = 0;
+    std::string sha;
+};
+
+std::optional<Head> Read_Head(const std::string& dir) {
+    const std::optional<std::string> bytes = Read_File(Head_Path(dir));
+    if (!bytes) return std::nullopt;
+    const std::size_t blank = bytes->find(' ');
+    if (blank == std::string::npos) return std::nullopt;
+    Head head;
+    try {
+        head.seq = std::stoll(bytes->substr(0, blank));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    head.sha = bytes->substr(blank + 1, 64);
+    return head;
+}
+
+std::optional<History_Entry> Entry_From_Line(std::string_view line, int number, std::string& error) {
+    const Json_Parse_Result parsed = Parse_Json(line);
+    if (!parsed.value) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    const Json_Value& json = *parsed.value;
+    const Json_Value* seq = json.Member("seq");
+    if (json.type != Json_Value::Type::Object || !seq || seq->type != Json_Value::Type::Number) {
+        error = "not a history entry";
+        return std::nullopt;
+    }
+    History_Entry entry;
+    entry.line = number;
+    entry.seq = static_cast<long long>(seq->number);
+    entry.prev = json.String("prev");
+    entry.time = json.String("time");
+    entry.user = json.String("user");
+    entry.host = json.String("host");
+    entry.kind = json.String("kind");
+    entry.source = json.String("source");
+    if (const Json_Value* files = json.Member("files"))
+        for (int i = 0; i < Project_File_Count; ++i)
+            entry.files[static_cast<std::size_t>(i)] = files->String(Project_File_Names[i]);
+    if (const Json_Value* changes = json.Member("changes")) entry.changes = Changes_From_Json(*changes);
+    return entry;
+}
+
+std::string Entry_Line(long long seq, const std::string& prev, std::string_view kind, std::string_view source,
+                       const History_Stamp& stamp, const File_Set& files,
+                       const std::vector<Change>& changes) {
+    std::string line = "{\"seq\":" + std::to_string(seq) + ",\"prev\":" + Json_String(prev) +
+                       ",\"time\":" + Json_String(Utc_Time_Text(stamp.time)) +
+                       ",\"user\":" + Json_String(stamp.who.user) +
+                       ",\"host\":" + Json_String(stamp.who.host) + ",\"kind\":" + Json_String(kind) +
+                       ",\"source\":" + Json_String(source) + ",\"files\":{";
+    for (int i = 0; i < Project_File_Count; ++i) {
+        const auto& bytes = files[static_cast<std::size_t>(i)];
+        line += (i ? ",\"" : "\"") + std::string(Project_File_Names[i]) +
+                "\":" + Json_String(bytes ? Sha256_Hex(*bytes) : "");
+    }
+    line += "},\"changes\":" + Changes_Json(changes, nullptr) + "}";
+    return line;
+}
+
+bool Append_Line(const std::string& path, const std::string& line, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string bytes = line + "\n";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced) error = std::strerror(errno);
+    ::close(fd);
+    return synced;
+}
+
+File_Set Read_Set(const std::string& dir, bool base, std::string& error) {
+    File_Set set;
+    for (int i = 0; i < Project_File_Count; ++i) {
+        const std::string path = base ? Base_Path(dir, i) : Join_Path(dir, Project_File_Names[i]);
+        if (!File_Exists(path)) continue;
+        std::string why;
+        set[static_cast<std::size_t>(i)] = Read_File(path, &why);
+        if (!set[static_cast<std::size_t>(i)] && error.empty()) error = path + ": " + why;
+    }
+    return set;
+}
+
+// The semantic changes between two sets of files, for the files in `which` only.
+std::vector<Change> Changes_Between(const File_Set& before, const File_Set& after,
+                                    const std::vector<bool>& which, const std::string& dir) {
+    Configuration_Bytes a;
+    Configuration_Bytes b;
+    const std::string* Configuration_Bytes::*members[Project_File_Count] = {
+        &Configuration_Bytes::par_gen, &Configuration_Bytes::opc_ua, &Configuration_Bytes::mqtt};
+    for (int i = 0; i < Project_File_Count; ++i) {
+        if (!which[static_cast<std::size_t>(i)]) continue;
+        const auto at = static_cast<std::size_t>(i);
+        // A file that is not there on one side counts as empty: its rows are removed or added.
+        a.*members[i] = before[at] ? &*before[at] : nullptr;
+        b.*members[i] = after[at] ? &*after[at] : nullptr;
+    }
+    const Configuration_View old_view = Read_Configuration_Bytes(a, dir);
+    const Configuration_View new_view = Read_Configuration_Bytes(b, dir);
+    return Diff_Configurations(old_view, new_view).changes;
+}
+
+class Recorder {
+public:
+    Recorder(const std::string& project_dir, const History_Stamp& history_stamp)
+        : dir(project_dir), stamp(history_stamp) {}
+
+    History_Result Run(std::string_view kind, std::string_view source, const std::vector<int>& saved,
+                       bool start) {
+        History_Result result;
+        std::string error;
+        current = Read_Set(dir, false, error);
+        const bool started =
+            File_Exists(History_Path(dir)) && Directory_Exists(Join_Path(dir, History_Base_Folder));
+        if (!error.empty()) return Failed(error);
+        if (!started) {
+            if (!start) return result;
+            if (!Append(History_Kind_Start, source, current, {}, result)) return result;
+            return result;
+        }
+        base = Read_Set(dir, true, error);
+        if (!error.empty()) return Failed(error);
+
+        std::vector<bool> outside(Project_File_Count, false);
+        std::vector<bool> mine(Project_File_Count, false);
+        for (int i = 0; i < Project_File_Count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (current[at] == base[at]) continue;
+            const bool was_saved = kind == History_Kind_Save &&
+                                   (saved.empty() || std::find(saved.begin(), saved.end(), i) != saved.end());
+            (was_saved ? mine : outside)[at] = true;
+        }
+        if (std::find(outside.begin(), outside.end(), true) != outside.end()) {
+            File_Set after = base;
+            for (std::size_t i = 0; i < outside.size(); ++i)
+                if (outside[i]) after[i] = current[i];
+            const std::vector<Change> changes = Changes_Between(base, after, outside, dir);
+            const std::string noticed_by = kind == History_Kind_Save
+                                               ? std::string("before ") + std::string(source)
+                                               : std::string(source);
+            if (!Append(History_Kind_Outside, noticed_by, after, changes, result)) return result;
+            base = after;
+        }
+        if (std::find(mine.begin(), mine.end(), true) != mine.end()) {
+            const std::vector<Change> changes = Changes_Between(base, current, mine, dir);
+            if (!Append(History_Kind_Save, source, current, changes, result)) return result;
+        }
+        return result;
+    }
+
+private:
+    History_Result Failed(const std::string& error) {
+        History_Result result;
+        result.ok = false;
+        result.error = error;
+        return result;
+    }
+
+    bool Append(std::string_view kind, std::string_view source, const File_Set& files,
+                const std::vector<Change>& changes, History_Result& result) {
+        const std::string path = History_Path(dir);
+        std::string prev;
+        long long seq = 1;
+        if (File_Exists(path)) {
+            std::string error;
+            const std::optional<std::string> last = Last_Line(path, error);
+            if (!last) {
+                result = Failed(path + ": " + error);
+                return false;
+            }
+            if (!last->empty()) {
+                prev = Sha256_Hex(*last);
+                std::string why;
+                if (const auto entry = Entry_From_Line(*last, 0, why))
+                    seq = entry->seq + 1;
+                else if (const auto head = Read_Head(dir))
+                    seq = head->seq + 1;
+            }
+        }
+        const std::string line = Entry_Line(seq, prev, kind, source, stamp, files, changes);
+        std::error_code fs_error;
+        fs::create_directories(Join_Path(dir, History_Base_Folder), fs_error);
+        std::string error;
+        if (fs_error) {
+            result = Failed(Join_Path(dir, History_Base_Folder) + ": " + fs_error.message());
+            return false;
+        }
+        if (!Append_Line(path, line, error)) {
+            result = Failed(path + ": " + error);
+            return false;
+        }
+        // The files as recorded, then the head: the next entry is compared with them.
+        for (int i = 0; i < Project_File_Count; ++i) {
+            const auto& bytes = files[static_cast<std::size_t>(i)];
+            const std::string base_path = Base_Path(dir, i);
+            if (bytes) {
+                const Save_Result saved = Write_File_Atomic(base_path, *bytes);
+                if (!saved.ok) {
+                    result = Failed(base_path + ": " + saved.error);
+                    return false;
+                }
+            } else {
+                fs::remove(base_path, fs_error);
+            }
+        }
+        const Save_Result head =
+            Write_File_Atomic(Head_Path(dir), std::to_string(seq) + " " + Sha256_Hex(line) + "\n");
+        if (!head.ok) {
+            result = Failed(Head_Path(dir) + ": " + head.error);
+            return false;
+        }
+        result.recorded = true;
+        result.changes += static_cast<int>(changes.size());
+        return true;
+    }
+
+    std::string dir;
+    History_Stamp stamp;
+    File_Set current;
+    File_Set base;
+};
+
+History_Result Guarded(const std::string& dir, const History_Stamp& stamp, std::string_view kind,
+                       std::string_view source, const std::vector<int>& saved, bool start) {
+    try {
+        return Recorder(dir, stamp).Run(kind, source, saved, start);
+    } catch (const std::exception& problem) {
+        History_Result result;
+        result.ok = false;
+        result.error = Join_Path(dir, History_File_Name) + ": " + problem.what();
+        return result;
+    }
+}
+
+} // namespace
+
+History_Result Record_Save(const std::string& project_dir, std::string_view source,
+                           const std::vector<int>& saved, const History_Stamp& stamp) {
+    return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true);
+}
+
+History_Result Note_Outside_Changes(const std::string& project_dir, std::string_view source,
+                                    const History_Stamp& stamp, bool start) {
+    return Guarded(project_dir, stamp, History_Kind_Outside, source, {}, start);
+}
+
+History_Read Read_History_Text(std::string_view bytes) {
+    History_Read history;
+    history.exists = true;
+    const std::vector<std::string_view> lines = Split_Lines(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        std::string error;
+        if (auto entry = Entry_From_Line(lines[i], static_cast<int>(i + 1), error))
+            history.entries.push_back(std::move(*entry));
+        else
+            history.problems.push_back(std::string(History_File_Name) + " line " + std::to_string(i + 1) +
+                                       ": " + error);
+    }
+    return history;
+}
+
+History_Read Read_History(const std::string& project_dir) {
+    const std::string path = History_Path(project_dir);
+    if (!File_Exists(path)) return {};
+    std::string error;
+    const std::optional<std::string> bytes = Read_File(path, &error);
+    if (!bytes) {
+        History_Read history;
+        history.exists = true;
+        history.problems.push_back(path + ": cannot be read (" + error + ")");
+        return history;
+    }
+    return Read_History_Text(*bytes);
+}
+
+History_Verify Verify_History_Text(std::string_view bytes, std::string_view head) {
+    History_Verify verify;
+    const std::vector<std::string_view> lines = Split_Lines(bytes);
+    const auto bad = [&](std::size_t line, std::string reason) {
+        verify.ok = false;
+        verify.first_bad_line = static_cast<int>(line + 1);
+        verify.reason = std::move(reason);
+        return verify;
+    };
+    long long last_seq = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string error;
+        const std::optional<History_Entry> entry = Entry_From_Line(lines[i], static_cast<int>(i + 1), error);
+        if (!entry) return bad(i, "altered (" + error + ")");
+        if (entry->seq != last_seq + 1)
+            return bad(i, entry->seq > last_seq + 1 ? "entries before it were removed" : "out of order");
+        const std::string expected = i ? Sha256_Hex(lines[i - 1]) : std::string();
+        // The numbers run on, so the line before was changed after this one was written.
+        if (entry->prev != expected) return bad(i ? i - 1 : 0, "altered");
+        last_seq = entry->seq;
+        ++verify.entries;
+    }
+    if (head.size() > 65) {
+        const std::size_t blank = head.find(' ');
+        const long long head_seq =
+            blank == std::string_view::npos ? 0 : std::atoll(std::string(head.substr(0, blank)).c_str());
+        const std::string_view head_sha =
+            blank == std::string_view::npos ? std::string_view() : head.substr(blank + 1, 64);
+        if (head_seq > last_seq) return bad(lines.size(), "entries after the last line were removed");
+        if (head_seq == last_seq && !lines.empty() && Sha256_Hex(lines.back()) != head_sha)
+            return bad(lines.size() - 1, "altered");
+    }
+    return verify;
+}
+
+History_Verify Verify_History(const std::string& project_dir) {
+    std::string error;
+    const std::optional<std::string> bytes = Read_File(History_Path(project_dir), &error);
+    if (!bytes) {
+        History_Verify verify;
+        verify.ok = false;
+        verify.reason = History_Path(project_dir) + ": cannot be read (" + error + ")";
+        return verify;
+    }
+    const std::optional<std::string> head = Read_File(Head_Path(project_dir));
+    return Verify_History_Text(*bytes, head ? std::string_view(*head) : std::string_view());
+}
+
+std::string History_Text(const History_Read& history, const Shared_State& state) {
+    std::string out;
+    for (const std::string& problem : history.problems) out += "! " + problem + "\n";
+    for (const History_Entry& entry : history.entries) {
+        out += std::to_string(entry.seq) + "  " + entry.time + "  " + entry.user + "@" + entry.host + "  " +
+               entry.kind + "  " + entry.source + "  (" + std::to_string(entry.changes.size()) +
+               " changes)\n";
+        Config_Diff diff;
+        diff.changes = entry.changes;
+        if (diff.changes.empty()) continue;
+        std::string text = Diff_Text(diff, state);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            out += "    " + text.substr(start, end - start) + "\n";
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+    }
+    if (history.entries.empty() && history.problems.empty()) out += "No history.\n";
+    return out;
+}
+
+std::string History_Json(const History_Read& history, const Shared_State& state) {
+    std::string out = "{\"problems\":[";
+    for (std::size_t i = 0; i < history.problems.size(); ++i)
+        out += (i ? "," : "") + Json_String(history.problems[i]);
+    out += "],\"entries\":[";
+    for (std::size_t i = 0; i < history.entries.size(); ++i) {
+        const History_Entry& entry = history.entries[i];
+        out += i ? "," : "";
+        out += "{\"seq\":" + std::to_string(entry.seq) + ",\"line\":" + std::to_string(entry.line) +
+               ",\"time\":" + Json_String(entry.time) + ",\"user\":" + Json_String(entry.user) +
+               ",\"host\":" + Json_String(entry.host) + ",\"kind\":" + Json_String(entry.kind) +
+               ",\"source\":" + Json_String(entry.source) +
+               ",\"changes\":" + Changes_Json(entry.changes, &state) + "}";
+    }
+    return out + "]}\n";
+}
+
+} // namespace cfr

@@ -1,0 +1,91 @@
+#pragma once
+// The change history of a configuration: history.jsonl in its folder, one JSON object per line,
+// appended at every save of a project file and whenever a change made outside the program is
+// noticed. Each entry carries the SHA-256 of the line before it, so that an entry altered,
+// removed or put out of order breaks the chain at a place that can be named. The folder .history
+// keeps the project files as last recorded (what the next entry is compared with) and the hash
+// of the last line (so that entries cut off at the end are noticed too).
+
+#include "app/shared_state.h"
+#include "history/config_diff.h"
+#include "history/identity.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cfr {
+
+inline constexpr const char* History_File_Name = "history.jsonl";
+inline constexpr const char* History_Base_Folder = ".history";
+
+// What made an entry.
+inline constexpr const char* History_Kind_Save = "save";
+inline constexpr const char* History_Kind_Outside = "outside";
+inline constexpr const char* History_Kind_Start = "start";
+
+struct History_Entry {
+    int line = 0; // 1-based line of the file
+    long long seq = 0;
+    std::string prev;
+    std::string time;
+    std::string user;
+    std::string host;
+    std::string kind;                 // save, outside, start
+    std::string source;               // the window or command that saved, or what noticed an outside change
+    std::array<std::string, 3> files; // SHA-256 of each project file after the entry ("" missing)
+    std::vector<Change> changes;
+};
+
+struct History_Read {
+    bool exists = false;
+    std::vector<History_Entry> entries;
+    std::vector<std::string> problems; // "history.jsonl line 7: ..." for each line that cannot be read
+};
+
+History_Read Read_History_Text(std::string_view bytes);
+History_Read Read_History(const std::string& project_dir);
+
+struct History_Verify {
+    bool ok = true;
+    int entries = 0;
+    int first_bad_line = 0; // 0 when ok
+    std::string reason;     // "altered", "removed or out of order", ...
+};
+// Checks the chain; `head` is the hash of the last line the program wrote (empty: unknown).
+History_Verify Verify_History_Text(std::string_view bytes, std::string_view head = {});
+History_Verify Verify_History(const std::string& project_dir);
+
+struct History_Result {
+    bool ok = true;        // false: the history could not be recorded (error says why)
+    bool recorded = false; // an entry was appended
+    int changes = 0;
+    std::string error;
+};
+
+struct History_Stamp {
+    Who who = Current_Who();
+    std::chrono::system_clock::time_point time = std::chrono::system_clock::now();
+};
+
+// After a save of the project files `saved` (positions in Project_File_Names; all when empty) by
+// `source`: records the semantic changes since the last entry. A change to the other files that
+// happened outside the program is recorded first, as an outside change. Never throws; a history
+// that cannot be read or written only makes the result say so.
+History_Result Record_Save(const std::string& project_dir, std::string_view source,
+                           const std::vector<int>& saved = {}, const History_Stamp& stamp = {});
+
+// At open, check or compile: records a change made outside the program since the last entry, if
+// any (`source` names what noticed it). A configuration without history gets its first entry only
+// with `start` (opening it in the configurator); a check or compile leaves such a folder alone.
+History_Result Note_Outside_Changes(const std::string& project_dir, std::string_view source,
+                                    const History_Stamp& stamp = {}, bool start = true);
+
+// The lines for people, newest last, and as JSON.
+std::string History_Text(const History_Read& history, const Shared_State& state);
+std::string History_Json(const History_Read& history, const Shared_State& state);
+
+} // namespace cfr

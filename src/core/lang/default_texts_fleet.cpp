@@ -1,0 +1,65 @@
+// Built-in English texts of the fleet of gateways: the fleet table, its checks, its commands and
+// its window.
+
+#include "lang/default_texts.h"
+
+namespace cfr {
+namespace {
+
+constexpr Default_Text texts[] = {
+    {2100, "Fleet"},
+    {2101, "Line %1, column %2: "},
+    {2102, "Line %1: "},
+    {2103, "Device %1: "},
+    {2104, "the fleet table has no column %1"},
+    {2105, "the column appears twice"},
+    {2106, "the column has no name"},
+    {2107, "ParGen.xml has no parameter of this name"},
+    {2108, "a placeholder name holds only letters, digits, \"_\" and \"-\""},
+    {2109, "the row has %1 cells where the first line names %2 columns"},
+    {2110, "a fleet table holds at most %1 devices"},
+    {2111, "the device has no name"},
+    {2112, "the name cannot be a folder name: no \\ / : * ? \" < > | or control characters, not . or .., not "
+           "starting with a dot"},
+    {2113, "the same device name as line %1"},
+    {2114, "not an IPv4 address such as 192.168.0.10"},
+    {2115, "the same address as device %1"},
+    {2116, "the placeholder {{%1}} in %2 has no column in the fleet table"},
+    {2117, "the same MQTT client identifier as device %1: two gateways with one identifier throw each other "
+           "off the broker"},
+    {2118, "the same OPC UA server address as device %1"},
+    {2119, "not 0 or 1"},
+    {2120, "not a whole number"},
+    {2121, "the fleet table lists no device"},
+    {2122, "This configuration holds placeholders (%1): it is the template of a fleet of gateways, and "
+           "Fleet.csv gives each device its values"},
+    {2123, "the value is too long"},
+    {2124, "OK"},
+    {2125, "%1 devices: %2 passed, %3 failed"},
+    {2126, "compiled into %1"},
+    {2127, "not compiled: "},
+    {2128, "the device folder cannot be written: "},
+    {2129, "nothing is compiled from a fleet table that does not pass the check"},
+    {2130, "no device of this name in the fleet table"},
+    {2131, "answers"},
+    {2132, "does not answer"},
+    {2133, "never updated from this configuration"},
+    {2134, "last update %1 by %2, %3 changes since"},
+    {2135, "answered, updater started"},
+    {2136, "updated: the updater ended after %1 s"},
+    {2137, "not updated: "},
+    {2138, "the updater still ran after the wait limit and was left running"},
+    {2139, "the gateway does not answer"},
+    {2140, "%1 devices: %2 updated, %3 not updated"},
+    {2141, "stopped: the devices after this one are not updated"},
+    {2142, "This configuration holds placeholders (%1): it is the template of a fleet of gateways, and "
+           "Fleet.csv gives each device its values. Compile and update it on its own all the same?"},
+};
+
+} // namespace
+
+std::span<const Default_Text> Default_Texts_Fleet() {
+    return texts;
+}
+
+} // namespace cfr

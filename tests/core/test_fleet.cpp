@@ -1,0 +1,574 @@
+// The fleet: Fleet.csv, placeholders, each device's effective configuration, the fleet checks,
+// and compiling each device into fleet/<Device>/.
+
+#include "fleet/fleet.h"
+#include "fleet/fleet_compile.h"
+#include "fleet/fleet_update.h"
+#include "fleet/placeholders.h"
+#include "history/deployments.h"
+#include "image_test_support.h"
+#include "lang/text_table.h"
+#include "params/par_gen_file.h"
+#include "update_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cfr {
+namespace {
+
+using test::Attributes;
+
+Shared_State English() {
+    Shared_State state;
+    Fill_Default_Texts(state);
+    return state;
+}
+
+std::vector<std::string> Texts(const std::vector<Fleet_Problem>& problems) {
+    const Shared_State state = English();
+    std::vector<std::string> texts;
+    for (const Fleet_Problem& problem : problems) texts.push_back(Fleet_Problem_Text(problem, state));
+    return texts;
+}
+
+// ---------------------------------------------------------------- placeholders
+
+TEST(Fleet_Placeholders, Are_Put_In_Escaped_For_Where_They_Stand) {
+    const std::map<std::string, std::string> cells = {
+        {"Line", "L1"}, {"Odd", "a&b<c>\"d'\n\te"}, {"End", "x]]>y"}};
+    const Placeholder_Values values = [&](std::string_view name) -> std::optional<std::string_view> {
+        const auto found = cells.find(std::string(name));
+        if (found == cells.end()) return std::nullopt;
+        return std::string_view(found->second);
+    };
+    struct Case {
+        const char* xml;
+        const char* expected;
+    } cases[] = {
+        {"<a>p/{{Line}}/q</a>", "<a>p/L1/q</a>"},
+        {"<a t=\"{{Line}}{{Line}}\"/>", "<a t=\"L1L1\"/>"},
+        {"<a>{{Odd}}</a>", "<a>a&amp;b&lt;c&gt;\"d'\n\te</a>"},
+        {"<a t='{{Odd}}'/>", "<a t='a&amp;b&lt;c&gt;&quot;d&apos;&#10;&#9;e'/>"},
+        {"<a><![CDATA[{{End}}]]></a>", "<a><![CDATA[x]]]]><![CDATA[>y]]></a>"},
+        // Comments, processing instructions and unknown or malformed names keep their bytes.
+        {"<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>",
+         "<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>"},
+        {"<a>{{{Line}}}</a>", "<a>{L1}</a>"},
+        {"<a t=\"{{Line", "<a t=\"{{Line"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Substitute_Placeholders(c.xml, values), c.expected) << c.xml;
+
+    EXPECT_EQ(Placeholders_In("<!--{{C}}--><a t=\"{{B}}\">{{A}} {{B}}</a><![CDATA[{{D}}]]>"),
+              (std::vector<std::string>{"B", "A", "D"}));
+    EXPECT_TRUE(Placeholders_In("<a>{{" + std::string(65, 'x') + "}}</a>").empty());
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
+    const Shared_State state = English();
+    const Fleet_Read read =
+        Read_Fleet_Csv("\xEF\xBB\xBF"
+                       "Device;Address;MQTT_Client_ID;OPC_UA_Server_IP;Line\r\n"
+                       "L1;10.0.0.1;\"gw;1\";192.168.10.21;\"A \"\"quoted\"\"\r\nline\"\r\n"
+                       "\r\n"
+                       "L2;10.0.0.2;gw2;192.168.10.22;B\r\n",
+                       state);
+    ASSERT_TRUE(read.problems.empty()) << Texts(read.problems).front();
+    EXPECT_EQ(read.table.header,
+              (std::vector<std::string>{"Device", "Address", "MQTT_Client_ID", "OPC_UA_Server_IP", "Line"}));
+    ASSERT_EQ(read.table.rows.size(), 2u);
+    EXPECT_EQ(read.table.rows[0][2], "gw;1");
+    EXPECT_EQ(read.table.rows[0][4], "A \"quoted\"\r\nline");
+    EXPECT_EQ(read.table.lines, (std::vector<int>{2, 5}));
+
+    // What a save writes reads back the same.
+    const Fleet_Read again = Read_Fleet_Csv(Fleet_Csv_Text(read.table), state);
+    ASSERT_TRUE(again.problems.empty());
+    EXPECT_EQ(again.table.rows, read.table.rows);
+
+    using K = Fleet_Column_Kind;
+    EXPECT_EQ(Classify_Fleet_Column("MQTT_Client_ID").kind, K::Parameter);
+    EXPECT_EQ(Classify_Fleet_Column("OPC_UA_Server_IP").kind, K::Address_Group);
+    EXPECT_EQ(Classify_Fleet_Column("WiFi_DHCP_First_IP").kind, K::Address_Group);
+    EXPECT_EQ(Classify_Fleet_Column("OPC_UA_Server_Port").kind, K::Parameter);
+    EXPECT_EQ(Classify_Fleet_Column("MQTT_ClientID").kind, K::Unknown);
+    EXPECT_EQ(Classify_Fleet_Column("mqtt_client_id").kind, K::Unknown);
+    EXPECT_EQ(Classify_Fleet_Column("Line").kind, K::Placeholder);
+}
+
+TEST(Fleet_Table, Bad_Input_Gets_A_Message_Naming_Row_And_Column) {
+    const Shared_State state = English();
+    std::string many = "Device,Address\n";
+    for (int i = 0; i < 10000; ++i) many += "D" + std::to_string(i) + ",10.0.0.1\n";
+    struct Case {
+        std::string csv;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"", {"the fleet table lists no device"}},
+        {"Device,Address\n", {"the fleet table lists no device"}},
+        {"Device,Address,Line\nL1,10.0.0.1\nL2,10.0.0.2,B,extra\n",
+         {"Line 2: the row has 2 cells where the first line names 3 columns",
+          "Line 3: the row has 4 cells where the first line names 3 columns"}},
+        {"Device,Address,MQTT_ClientID\nL1,10.0.0.1,x\n",
+         {"Line 1, column MQTT_ClientID: ParGen.xml has no parameter of this name"}},
+        {"Device,Line,Line,,Li ne\nL1,a,b,c,d\n",
+         {"Line 1, column Line: the column appears twice", "Line 1, column #4: the column has no name",
+          "Line 1, column Li ne: a placeholder name holds only letters, digits, \"_\" and \"-\"",
+          "Line 1: the fleet table has no column Address"}},
+        {"Device,Address\n\"L1,10.0.0.1\n",
+         {"Line 2: a quoted field is not closed before the end of the file"}},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20),
+         {"Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8"}},
+        {many, {"Line 1002: a fleet table holds at most 1000 devices"}},
+    };
+    for (const Case& c : cases) {
+        const Fleet_Read read = Read_Fleet_Csv(c.csv, state);
+        EXPECT_EQ(Texts(read.problems), c.problems) << c.csv.substr(0, 60);
+    }
+}
+
+// ---------------------------------------------------------------- checks
+
+// A configuration that passes `check`, with placeholders wherever a fleet would put them.
+std::string Template_ParGen(const Attributes& extra = {}) {
+    Attributes elements = {{"Eth_Conn_Device_Name", "{{Device}}"},
+                           {"MQTT_Client_ID", "gw-{{Line}}"},
+                           {"MQTT_Server_URL", "broker.plant"},
+                           {"NTP_Poll_Time", "0"}};
+    elements.insert(elements.end(), extra.begin(), extra.end());
+    return test::Par_Gen(elements);
+}
+
+std::string Template_MQTT() {
+    return test::MQTT_Set_Topic(
+        {test::Publish_Row({{"Topic", "plant/{{Line}}/count"}, {"Mnemonic", "{{Line}}"}})},
+        {test::Subscribe_Row({{"Topic", "plant/{{Line}}/cmd"}})});
+}
+
+std::string Template_OPC_UA() {
+    return test::OPC_UA_Server({{{"Name", "Count_{{Line}}"},
+                                 {"Description", "Counter of {{Line}}"},
+                                 {"Type", "UInt16"},
+                                 {"Length", "2"},
+                                 {"Position", "0"},
+                                 {"Access", "R"}}});
+}
+
+struct Fleet_Folder {
+    explicit Fleet_Folder(const std::string& csv,
+                          const test::Project_Files& files = {Template_ParGen(), Template_OPC_UA(),
+                                                              Template_MQTT()})
+        : project(files) {
+        if (!csv.empty()) test::Write_Text(project.dir / Fleet_File_Name, csv);
+    }
+    Fleet_Load Load() const { return Load_Fleet(project.Path(), English()); }
+    std::vector<std::string> Check() const {
+        const Fleet_Load load = Load();
+        if (!load.problems.empty()) return Texts(load.problems);
+        return Texts(Check_Fleet(load.fleet, English(), 2).problems);
+    }
+    test::Image_Project project;
+};
+
+TEST(Fleet_Check, A_Good_Fleet_Passes) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+    // The template itself passes `check`: the device checks below find only what the rows bring.
+    EXPECT_TRUE(Project_Passes(Check_Project_Folder(folder.project.Path(), English())));
+    EXPECT_EQ(folder.Check(), std::vector<std::string>{});
+}
+
+TEST(Fleet_Check, Each_Fleet_Check_Names_Device_Row_And_Column) {
+    const std::string ip = "OPC_UA_Server_IP";
+    struct Case {
+        std::string csv;
+        std::vector<std::string> problems;
+        Attributes par_gen = {};
+    } cases[] = {
+        {"Device,Address\nL1,10.0.0.1\n",
+         {"the placeholder {{Line}} in ParGen.xml has no column in the fleet table",
+          "the placeholder {{Line}} in OPC_UA_Server.xml has no column in the fleet table",
+          "the placeholder {{Line}} in MQTT_Set_Topic.xml has no column in the fleet table"}},
+        {"Device,Address,Line," + ip + "\n,10.0.0.1,A,10.0.0.9\n../x,10.0.0.2,B,10.0.0.8\n",
+         {"Line 2, column Device: the device has no name",
+          "Line 3, column Device: the name cannot be a folder name: no \\ / : * ? \" < > | or control "
+          "characters, "
+          "not . or .., not starting with a dot"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nl1,10.0.0.1,B,10.0.0.8\n",
+         {"Line 3, column Device: the same device name as line 2",
+          "Line 3, column Address: the same address as device L1"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.300,A,10.0.0.9\n",
+         {"Line 2, column Address: not an IPv4 address such as 192.168.0.10"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,A,10.0.0.8\n",
+         {"Device L2: the same MQTT client identifier as device L1: two gateways with one identifier throw "
+          "each "
+          "other off the broker"}},
+        {"Device,Address,Line\nL1,10.0.0.1,A\nL2,10.0.0.2,B\n",
+         {"Device L2: the same OPC UA server address as device L1"}},
+        {"Device,Address,Line," + ip +
+             ",OPC_UA_Server_Port,MQTT_Clean_Session\nL1,10.0.0.1,A,10.0.0.9,10000,yes\n",
+         {"Line 2, column OPC_UA_Server_Port: Error OPC UA Server!! Port must be between 0 and 65535, and "
+          "different "
+          "from 10000",
+          "Line 2, column MQTT_Clean_Session: not 0 or 1",
+          "Device L1: ParGen.xml: Error OPC UA Server!! Port must be between 0 and 65535, and different from "
+          "10000"}},
+        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0\n",
+         {"Line 2, column OPC_UA_Server_IP: not an IPv4 address such as 192.168.0.10"}},
+        // A placeholder that makes a value the parameter's check refuses: `check`'s own message.
+        {"Device,Address,Line,Poll," + ip + "\nL1,10.0.0.1,A,-5,10.0.0.9\n",
+         {"Device L1: ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds"},
+         {{"NTP_Poll_Time", "{{Poll}}"}}},
+    };
+    for (const Case& c : cases) {
+        Attributes par_gen = c.par_gen;
+        std::string text = Template_ParGen();
+        if (!par_gen.empty()) {
+            text = test::Par_Gen({{"Eth_Conn_Device_Name", "{{Device}}"},
+                                  {"MQTT_Client_ID", "gw-{{Line}}"},
+                                  {"NTP_Poll_Time", par_gen[0].second}});
+        }
+        const Fleet_Folder folder(c.csv, {text, Template_OPC_UA(), Template_MQTT()});
+        EXPECT_EQ(folder.Check(), c.problems) << c.csv;
+    }
+}
+
+TEST(Fleet_Check, Check_Says_When_A_Configuration_Is_A_Template) {
+    const Fleet_Folder folder("");
+    const test::Run_Result result = test::Run_Cli({"check", folder.project.Path()});
+    EXPECT_NE(result.out.find(
+                  "This configuration holds placeholders ({{Device}}, {{Line}}): it is the template of a "
+                  "fleet of gateways, and Fleet.csv gives each device its values\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.exit_code, 0);
+
+    const test::Run_Result compiled = test::Run_Cli({"compile", folder.project.Path()});
+    EXPECT_EQ(compiled.exit_code, 0);
+    EXPECT_NE(
+        compiled.err.find("cfr117-cli compile: This configuration holds placeholders ({{Device}}, {{Line}})"),
+        std::string::npos)
+        << compiled.err;
+
+    const Fleet_Folder plain("", {test::Par_Gen({{"NTP_Poll_Time", "0"}}), std::nullopt, std::nullopt});
+    EXPECT_EQ(test::Run_Cli({"check", plain.project.Path()}).out,
+              "ParGen.xml: OK\nOPC_UA_Server.xml: missing\nMQTT_Set_Topic.xml: missing\n");
+}
+
+// ---------------------------------------------------------------- compile
+
+test::Bytes File_Bytes(const std::filesystem::path& path) {
+    const std::string text = test::Read_Text(path);
+    return test::Bytes(text.begin(), text.end());
+}
+
+TEST(Fleet_Compile, Each_Device_Is_Byte_For_Byte_The_Configuration_Made_By_Hand) {
+    const Fleet_Folder folder("Device,Address,Line,OPC_UA_Server_IP,MQTT_Username,MQTT_Password\n"
+                              "Line1,127.0.0.11,North & <1>,10.1.0.11,user-{{Line}},\"p\"\"w\nd\"\n"
+                              "Line2,127.0.0.12,South,10.1.0.12,,x\n"
+                              "Line3,127.0.0.13,\"Ea'st\",10.1.0.13,u3,y\n");
+    const test::Run_Result compiled = test::Run_Cli({"fleet", folder.project.Path(), "compile"});
+    ASSERT_EQ(compiled.exit_code, 0) << compiled.out << compiled.err;
+    EXPECT_NE(compiled.out.find("3 devices: 3 passed, 0 failed"), std::string::npos) << compiled.out;
+
+    struct Hand {
+        std::string device, line, ip4, user, password;
+    } hands[] = {{"Line1", "North & <1>", "11", "user-North & <1>", "p\"w\nd"},
+                 {"Line2", "South", "12", "", "x"},
+                 {"Line3", "Ea'st", "13", "u3", "y"}};
+    for (const Hand& hand : hands) {
+        // The same configuration with the values typed in by hand.
+        const test::Compiled by_hand = test::Compile(
+            {test::Par_Gen({{"Eth_Conn_Device_Name", hand.device},
+                            {"MQTT_Client_ID", "gw-" + hand.line},
+                            {"MQTT_Server_URL", "broker.plant"},
+                            {"NTP_Poll_Time", "0"},
+                            {"OPC_UA_Server_IP1", "10"},
+                            {"OPC_UA_Server_IP2", "1"},
+                            {"OPC_UA_Server_IP3", "0"},
+                            {"OPC_UA_Server_IP4", hand.ip4},
+                            {"MQTT_Username", hand.user},
+                            {"MQTT_Password", hand.password}}),
+             test::OPC_UA_Server({{{"Name", "Count_" + hand.line},
+                                   {"Description", "Counter of " + hand.line},
+                                   {"Type", "UInt16"},
+                                   {"Length", "2"},
+                                   {"Position", "0"},
+                                   {"Access", "R"}}}),
+             test::MQTT_Set_Topic(
+                 {test::Publish_Row({{"Topic", "plant/" + hand.line + "/count"}, {"Mnemonic", hand.line}})},
+                 {test::Subscribe_Row({{"Topic", "plant/" + hand.line + "/cmd"}})})});
+        ASSERT_TRUE(by_hand.result.ok) << by_hand.result.error;
+        const std::filesystem::path device = folder.project.dir / "fleet" / hand.device;
+        for (int bank = 1; bank <= 3; ++bank)
+            EXPECT_EQ(File_Bytes(device / "bin" / Bank_File_Names[bank - 1]), by_hand.Bank(bank))
+                << hand.device << " bank " << bank;
+        // The device folder is a configuration of its own: `check` passes on it.
+        EXPECT_TRUE(Project_Passes(Check_Project_Folder(device.string(), English()))) << hand.device;
+    }
+    // Nothing but the device folders in fleet/.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.project.dir / "fleet"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Line1", "Line2", "Line3"}));
+}
+
+TEST(Fleet_Compile, A_Table_That_Fails_Its_Check_Compiles_Nothing) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.1,B,10.0.0.8\n");
+    const test::Run_Result result = test::Run_Cli({"fleet", folder.project.Path(), "compile"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Line 3, column Address: the same address as device L1"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("nothing is compiled from a fleet table that does not pass the check"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet"));
+
+    const Fleet_Folder binary(std::string("\0\xff\xfe\x01", 4));
+    const test::Run_Result refused = test::Run_Cli({"fleet", binary.project.Path(), "check"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out,
+              "Fleet.csv: Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8\n");
+}
+
+TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
+    // L2's rule has an empty QoS: its compile ends with an error, the others go on.
+    const std::string mqtt =
+        test::MQTT_Set_Topic({test::Publish_Row({{"Topic", "p/{{Device}}"}, {"QoS", "{{QoS}}"}})}, {});
+    const Fleet_Folder folder(
+        "Device,Address,QoS,OPC_UA_Server_IP\nL1,10.0.0.1,0,10.0.0.9\nL2,10.0.0.2,,10.0.0.8\n"
+        "L3,10.0.0.3,1,10.0.0.7\n",
+        {Template_ParGen({{"MQTT_Client_ID", "{{Device}}"}}), std::nullopt, mqtt});
+    const std::filesystem::path old_l2 = folder.project.dir / "fleet" / "L2";
+    std::filesystem::create_directories(old_l2);
+    test::Write_Text(old_l2 / "keep", "previous compile");
+
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+    std::vector<std::string> order;
+    const auto compiled = Compile_Fleet(load.fleet, {0, 1, 2}, English(), 2,
+                                        [&](const Device_Compile& d) { order.push_back(d.device); });
+    ASSERT_EQ(compiled.size(), 3u);
+    EXPECT_EQ(order.size(), 3u);
+    std::map<std::string, Device_Compile> by_name;
+    for (const auto& d : compiled) by_name[d.device] = d;
+    EXPECT_TRUE(by_name["L1"].ok);
+    EXPECT_TRUE(by_name["L3"].ok);
+    EXPECT_FALSE(by_name["L2"].ok);
+    EXPECT_NE(by_name["L2"].message.find("QoS"), std::string::npos) << by_name["L2"].message;
+    EXPECT_EQ(test::Read_Text(old_l2 / "keep"), "previous compile");
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L2.new"));
+    EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "bin" / "bank3.bin"));
+
+    // A compile again replaces a device folder whole.
+    test::Write_Text(folder.project.dir / "fleet" / "L1" / "stale", "x");
+    EXPECT_TRUE(Compile_Fleet_Device(load.fleet, 0, English()).ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "stale"));
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L1.old"));
+
+    // A stop lets the started devices end and starts no other.
+    std::atomic<bool> stop{true};
+    EXPECT_TRUE(Compile_Fleet(load.fleet, {0, 1, 2}, English(), 1, {}, &stop).empty());
+}
+
+TEST(Fleet_Cli, Usage_And_Selection) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path()}).exit_code, 2);
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "launch"}).exit_code, 2);
+    const test::Run_Result unknown =
+        test::Run_Cli({"fleet", folder.project.Path(), "compile", "--devices", "L9"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_NE(unknown.err.find("Device L9: no device of this name in the fleet table"), std::string::npos);
+
+    const test::Run_Result checked = test::Run_Cli({"fleet", folder.project.Path(), "check"});
+    EXPECT_EQ(checked.exit_code, 0);
+    EXPECT_EQ(checked.out, "2 devices: 2 passed, 0 failed\n");
+
+    const test::Run_Result one =
+        test::Run_Cli({"fleet", folder.project.Path(), "compile", "--devices", "L2"});
+    EXPECT_EQ(one.exit_code, 0) << one.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L2" / "bin" / "bank1.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / "L1"));
+
+    const Fleet_Folder none("");
+    EXPECT_EQ(test::Run_Cli({"fleet", none.project.Path(), "check"}).exit_code, 2);
+}
+
+TEST(Fleet_Cli, Twin_Hands_Each_Device_Its_Own_Model) {
+    const Fleet_Folder folder(
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n"
+        "L3,10.0.0.3,C,10.0.0.7\n");
+    const std::string dir = folder.project.Path();
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"fleet", dir, "twin"},
+          {"fleet", dir, "twin", "--broker", "mqtt://127.0.0.1:1", "--configured-broker"},
+          {"fleet", dir, "twin", "--configured-broker", "--count", "2"},
+          {"fleet", dir, "twin", "--configured-broker", "--same-client-id"}}) {
+        const test::Run_Result refused = test::Run_Cli(wrong);
+        EXPECT_EQ(refused.exit_code, 2) << refused.err;
+    }
+    // A stand-in for the twin's program: prints its arguments, each model as its client identifier.
+    test::Temp_Dir twin;
+    std::filesystem::create_directories(twin / "dist" / "src");
+    test::Write_Text(
+        twin / "dist" / "src" / "main.js",
+        "const fs = require('fs'); const a = process.argv.slice(2); const out = [];\n"
+        "for (let i = 0; i < a.length; ++i) {\n"
+        "  if (a[i] === '--model') out.push(JSON.parse(fs.readFileSync(a[++i], 'utf8')).mqtt.client_id);\n"
+        "  else if (a[i] === '--pki') ++i; else out.push(a[i]);\n"
+        "}\n"
+        "console.log(out.join(' '));\n");
+    ASSERT_EQ(::setenv("CFR117_TWIN_DIR", twin.str().c_str(), 1), 0);
+    const test::Run_Result run =
+        test::Run_Cli({"fleet", dir, "twin", "--devices", "L3,L1", "--broker", "mqtt://127.0.0.1:1",
+                       "--opcua-port", "48400", "--pki", (twin / "pki").string()});
+    ::unsetenv("CFR117_TWIN_DIR");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("gw-C --broker mqtt://127.0.0.1:1 --opcua-port 48400"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" gw-A\n"), std::string::npos) << run.out;
+}
+
+// ---------------------------------------------------------------- status and update
+
+// A gateway per address: the silent ones never answer, the others at once.
+class Host_Gateway : public Echo_Client {
+public:
+    Host_Gateway(test::Fake_Clock& clock_, std::set<std::string> silent_)
+        : clock(clock_), silent(std::move(silent_)) {}
+    std::string Send(const std::string& host, std::string_view) override {
+        last = host;
+        hosts.push_back(host);
+        return {};
+    }
+    Echo_Wait Receive(std::int64_t wait_us) override {
+        Echo_Wait wait;
+        if (silent.count(last)) {
+            clock.now_us += wait_us;
+        } else {
+            wait.state = Echo_Wait::State::Reply;
+            wait.data_bytes = 1016;
+        }
+        return wait;
+    }
+    std::vector<std::string> hosts;
+
+private:
+    test::Fake_Clock& clock;
+    std::set<std::string> silent;
+    std::string last;
+};
+
+constexpr const char* Three_Lines =
+    "Device,Address,Line,OPC_UA_Server_IP\n"
+    "L1,127.0.0.11,A,10.0.0.11\nL2,127.0.0.12,B,10.0.0.12\nL3,127.0.0.13,C,10.0.0.13\n";
+
+TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_Device) {
+    const Fleet_Folder folder(Three_Lines);
+    test::Temp_Dir program;
+    Shared_State state = English();
+    state.Program_Dir = program.str();
+    Set_Program_Folders(state);
+    const Fleet_Load load = folder.Load();
+    ASSERT_TRUE(load.problems.empty());
+
+    test::Fake_Clock clock;
+    Host_Gateway gateway(clock, {"127.0.0.12"});
+    test::Counting_Pump events(clock);
+    test::Fake_Starter updater(clock, -1); // never ends
+    test::Fake_Message_Box unused;
+    Update_Ports ports{gateway, clock, events, updater, nullptr, unused, Program_Wait{}};
+    std::vector<std::string> steps;
+    const auto updates = Update_Fleet(
+        state, load.fleet, {0, 1, 2}, {Configuration_Only, true}, ports,
+        [&](const Device_Update& d, const std::string& step) { steps.push_back(d.device + " " + step); });
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_EQ(updates[0].result, Device_Update_Result::Still_Running);
+    EXPECT_EQ(updates[1].result, Device_Update_Result::Not_Answered);
+    EXPECT_EQ(updates[2].result, Device_Update_Result::Still_Running);
+    EXPECT_EQ(steps, (std::vector<std::string>{"L1 started", "L1 end", "L2 end", "L3 started", "L3 end"}));
+    // Each hanging updater was left after the single update's 150 s.
+    EXPECT_EQ(updater.started.size(), 2u);
+    EXPECT_EQ(updater.left_running.size(), 2u);
+    EXPECT_TRUE(std::set<std::string>(gateway.hosts.begin(), gateway.hosts.end()) ==
+                (std::set<std::string>{"127.0.0.11", "127.0.0.12", "127.0.0.13"}));
+    // The job of the last device, and a deployment record in the configuration for each update.
+    EXPECT_NE(test::Read_Text(program / "Ethernet_Update.xml").find("127.0.0.13"), std::string::npos);
+    const auto records = Read_Deployments(folder.project.Path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].address, "127.0.0.11");
+    EXPECT_EQ(records[1].address, "127.0.0.13");
+    EXPECT_EQ(records[1].option_index, Configuration_Only);
+
+    // The status reads the records: what changed since, per device.
+    const auto status = Fleet_Status(load.fleet, {0, 1, 2});
+    EXPECT_TRUE(status[0].updated);
+    EXPECT_EQ(status[0].changes, 0);
+    EXPECT_FALSE(status[1].updated);
+    test::Write_Text(folder.project.dir / Fleet_File_Name,
+                     "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,Z,10.0.0.11\n");
+    const Fleet_Load changed = folder.Load();
+    EXPECT_GT(Fleet_Status(changed.fleet, {0})[0].changes, 0);
+
+    // A stop while a device is updated ends the fleet after that device.
+    std::atomic<bool> stop{false};
+    const auto stopped = Update_Fleet(
+        state, load.fleet, {0, 1, 2}, {}, ports,
+        [&](const Device_Update&, const std::string&) { stop = true; }, &stop);
+    EXPECT_EQ(stopped.size(), 1u);
+}
+
+TEST(Fleet_Update, Ctrl_C_Typed_To_The_Fleet_Does_Not_Reach_The_Updater) {
+    // The fleet's updater runs in a process group of its own; the dialog's keeps the old way.
+    for (const bool own : {true, false}) {
+        Posix_Program_Starter starter(own);
+        const auto started = starter.Start("/bin/sleep", {"30"});
+        ASSERT_TRUE(started.ok) << started.error;
+        const auto pid = static_cast<pid_t>(started.id);
+        EXPECT_EQ(::getpgid(pid) == pid, own);
+        ::kill(pid, SIGKILL);
+        while (!starter.Has_Ended(started.id)) ::usleep(1000);
+    }
+}
+
+TEST(Fleet_Cli, Update_And_Status_Of_Three_Loopback_Devices_With_A_Fake_Updater) {
+    const Fleet_Folder folder(Three_Lines);
+    test::Temp_Dir program;
+    // The fake updater keeps each job it was given.
+    test::Write_Text(
+        program / "Ethernet_Update.exe",
+        "#!/bin/sh\ncat \"$(dirname \"$0\")/Ethernet_Update.xml\" >> \"$(dirname \"$0\")/jobs.log\"\n");
+    ASSERT_EQ(::chmod((program / "Ethernet_Update.exe").c_str(), 0755), 0);
+    const test::Run_Result updated = test::Run_Cli(
+        {"fleet", folder.project.Path(), "update", "--program-dir", program.str(), "--option", "2"});
+    EXPECT_EQ(updated.exit_code, 0) << updated.out << updated.err;
+    for (const char* line :
+         {"L1 127.0.0.11: answered, updater started\n", "L2 127.0.0.12: updated: the updater ended after ",
+          "3 devices: 3 updated, 0 not updated\n"})
+        EXPECT_NE(updated.out.find(line), std::string::npos) << line << "\n" << updated.out;
+    const std::string jobs = test::Read_Text(program / "jobs.log");
+    for (const char* address : {"127.0.0.11", "127.0.0.12", "127.0.0.13"})
+        EXPECT_NE(jobs.find(address), std::string::npos) << jobs;
+    EXPECT_EQ(Read_Deployments(folder.project.Path()).size(), 3u);
+
+    const test::Run_Result status = test::Run_Cli({"fleet", folder.project.Path(), "status", "--ping"});
+    EXPECT_EQ(status.exit_code, 0) << status.err;
+    EXPECT_NE(status.out.find("L3 127.0.0.13: last update "), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find(", 0 changes since; answers\n"), std::string::npos) << status.out;
+
+    EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "update", "--option", "7"}).exit_code, 2);
+}
+
+} // namespace
+} // namespace cfr

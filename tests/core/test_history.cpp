@@ -1,0 +1,255 @@
+// The change history (history.jsonl): entries at saves, changes made outside the program, the
+// hash chain and what --verify names, a history that cannot be written; and deployment records.
+
+#include "history/deployments.h"
+#include "history/history.h"
+#include "history/identity.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace cfr {
+namespace {
+
+using test::Read_Text;
+using test::Temp_Dir;
+using test::Write_Text;
+
+History_Stamp Stamp(int minute) {
+    History_Stamp stamp;
+    stamp.who = {"anna", "desk1"};
+    stamp.time = std::chrono::system_clock::time_point(std::chrono::minutes(29000000 + minute));
+    return stamp;
+}
+
+std::string Par_Gen(const std::string& client_id) {
+    return "<Par_Gen><MQTT_Client_ID>" + client_id + "</MQTT_Client_ID></Par_Gen>";
+}
+
+std::vector<std::string> File_Lines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    const std::string text = Read_Text(path);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Write_Lines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    Write_Text(path, text);
+}
+
+class History_Test : public ::testing::Test {
+protected:
+    // A configuration with four entries: start, a save, an outside change, a save.
+    void Make_History() {
+        Write_Text(dir / "ParGen.xml", Par_Gen("a"));
+        ASSERT_TRUE(Note_Outside_Changes(dir.str(), "open", Stamp(0)).recorded);
+        Write_Text(dir / "ParGen.xml", Par_Gen("b"));
+        ASSERT_EQ(Record_Save(dir.str(), "Parameters window", {0}, Stamp(1)).changes, 1);
+        Write_Text(dir / "ParGen.xml", Par_Gen("c"));
+        ASSERT_TRUE(Note_Outside_Changes(dir.str(), "check", Stamp(2)).recorded);
+        Write_Text(dir / "ParGen.xml", Par_Gen("d"));
+        ASSERT_TRUE(Record_Save(dir.str(), "Parameters window", {0}, Stamp(3)).recorded);
+    }
+    Temp_Dir dir;
+};
+
+TEST_F(History_Test, SavesAndOutsideChangesAreRecorded) {
+    Make_History();
+    const History_Read history = Read_History(dir.str());
+    EXPECT_TRUE(history.problems.empty());
+    ASSERT_EQ(history.entries.size(), 4u);
+    const char* kinds[] = {"start", "save", "outside", "save"};
+    const char* values[] = {"", "b", "c", "d"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const History_Entry& entry = history.entries[i];
+        EXPECT_EQ(entry.kind, kinds[i]);
+        EXPECT_EQ(entry.seq, static_cast<long long>(i + 1));
+        EXPECT_EQ(entry.user, "anna");
+        EXPECT_EQ(entry.host, "desk1");
+        if (i == 0) continue;
+        ASSERT_EQ(entry.changes.size(), 1u);
+        EXPECT_EQ(entry.changes[0].key, "MQTT_Client_ID");
+        EXPECT_EQ(entry.changes[0].caption, 428); // labelled again when read
+        EXPECT_EQ(entry.changes[0].fields[0].new_value, values[i]);
+    }
+    EXPECT_EQ(history.entries[1].source, "Parameters window");
+    EXPECT_EQ(history.entries[1].time, Utc_Time_Text(Stamp(1).time));
+    EXPECT_TRUE(Verify_History(dir.str()).ok);
+}
+
+TEST_F(History_Test, NothingChangedRecordsNothing) {
+    Make_History();
+    EXPECT_FALSE(Note_Outside_Changes(dir.str(), "compile", Stamp(9)).recorded);
+    EXPECT_FALSE(Record_Save(dir.str(), "Parameters window", {0}, Stamp(9)).recorded);
+    EXPECT_EQ(Read_History(dir.str()).entries.size(), 4u);
+}
+
+TEST_F(History_Test, OtherFileChangedByHandBeforeASaveIsAnOutsideChange) {
+    Make_History();
+    Write_Text(dir / "OPC_UA_Server.xml",
+               "<OPC_UA_Server><OPC_UA_Server_Variables><row Enable=\"Y\" Type=\"Byte\" "
+               "Position=\"1\" Name=\"v\"/></OPC_UA_Server_Variables></OPC_UA_Server>");
+    Write_Text(dir / "ParGen.xml", Par_Gen("e"));
+    ASSERT_TRUE(Record_Save(dir.str(), "Parameters window", {0}, Stamp(5)).recorded);
+    const History_Read history = Read_History(dir.str());
+    ASSERT_EQ(history.entries.size(), 6u);
+    EXPECT_EQ(history.entries[4].kind, "outside");
+    EXPECT_EQ(history.entries[4].changes.at(0).section, Diff_Section::Variables);
+    EXPECT_EQ(history.entries[5].kind, "save");
+    EXPECT_EQ(history.entries[5].changes.at(0).key, "MQTT_Client_ID");
+}
+
+TEST_F(History_Test, VerifyNamesTheFirstBrokenEntry) {
+    Make_History();
+    const auto path = dir / History_File_Name;
+    const std::vector<std::string> lines = File_Lines(path);
+    ASSERT_EQ(lines.size(), 4u);
+    std::string altered = lines[1];
+    altered.replace(altered.find("\"b\""), 3, "\"x\"");
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int bad_line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"intact", lines, 0, ""},
+        {"line 2 altered", {lines[0], altered, lines[2], lines[3]}, 2, "altered"},
+        {"line 3 removed", {lines[0], lines[1], lines[3]}, 3, "entries before it were removed"},
+        {"lines 2 and 3 swapped",
+         {lines[0], lines[2], lines[1], lines[3]},
+         2,
+         "entries before it were removed"},
+        {"last line removed", {lines[0], lines[1], lines[2]}, 4, "entries after the last line were removed"},
+        {"last line altered", {lines[0], lines[1], lines[2], lines[3] + " "}, 4, "altered"},
+        {"broken line", {lines[0], "{\"seq\":2,", lines[2], lines[3]}, 2, "altered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_Lines(path, c.lines);
+        const History_Verify verify = Verify_History(dir.str());
+        EXPECT_EQ(verify.ok, c.bad_line == 0);
+        EXPECT_EQ(verify.first_bad_line, c.bad_line);
+        EXPECT_TRUE(verify.reason.starts_with(c.reason)) << verify.reason;
+    }
+}
+
+TEST_F(History_Test, ABrokenLineIsNamedWhenReading) {
+    Make_History();
+    std::vector<std::string> lines = File_Lines(dir / History_File_Name);
+    lines[2] = "not json";
+    Write_Lines(dir / History_File_Name, lines);
+    const History_Read history = Read_History(dir.str());
+    EXPECT_EQ(history.entries.size(), 3u);
+    ASSERT_EQ(history.problems.size(), 1u);
+    EXPECT_TRUE(history.problems[0].starts_with("history.jsonl line 3: ")) << history.problems[0];
+    // The next entry still chains to the line as it stands.
+    Write_Text(dir / "ParGen.xml", Par_Gen("z"));
+    EXPECT_TRUE(Record_Save(dir.str(), "import", {}, Stamp(8)).recorded);
+}
+
+TEST_F(History_Test, AHistoryThatCannotBeWrittenIsReportedNotThrown) {
+    Write_Text(dir / "ParGen.xml", Par_Gen("a"));
+    std::filesystem::create_directory(dir / History_File_Name); // a folder where the file should be
+    const History_Result result = Record_Save(dir.str(), "Parameters window", {0}, Stamp(1));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(History_File_Name), std::string::npos) << result.error;
+}
+
+TEST(History_Chain, NestingAndGarbageAreRefused) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    for (const std::string& bytes : {deep, std::string("\xff\xfe"), std::string("{\"seq\":1e999}")}) {
+        const History_Verify verify = Verify_History_Text(bytes);
+        EXPECT_FALSE(verify.ok);
+        EXPECT_EQ(verify.first_bad_line, 1);
+    }
+}
+
+class Deployment_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Write_Text(dir / "ParGen.xml", "<Par_Gen/>");
+        Write_Text(dir / "OPC_UA_Server.xml", "<OPC_UA_Server/>");
+        Write_Text(dir / "MQTT_Set_Topic.xml", "<MQTT_Set_Topic/>");
+        std::filesystem::create_directories(dir / "bin");
+        for (int i = 1; i <= 3; ++i)
+            Write_Text(dir / "bin" / ("bank" + std::to_string(i) + ".bin"), "bank" + std::to_string(i));
+        Write_Text(program / "Ethernet_Update.xml", "<job/>");
+        Write_Text(program / "SimR117.sim", "firmware");
+    }
+    Deployment_Input Input(const std::string& address, int minute) {
+        Deployment_Input input;
+        input.address = address;
+        input.option_index = 2;
+        input.read_back = false;
+        input.job_file = (program / "Ethernet_Update.xml").string();
+        input.firmware_file = (program / "SimR117.sim").string();
+        input.time = Stamp(minute).time;
+        input.who = Stamp(minute).who;
+        return input;
+    }
+    Temp_Dir dir;
+    Temp_Dir program;
+};
+
+TEST_F(Deployment_Test, RecordHoldsFilesAndFingerprints) {
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("192.168.2.205", 0));
+    ASSERT_TRUE(written.ok) << written.error;
+    const Deployment_Record record = Read_Deployment_Record(written.folder);
+    EXPECT_TRUE(record.problems.empty());
+    EXPECT_EQ(record.address, "192.168.2.205");
+    EXPECT_EQ(record.user, "anna");
+    EXPECT_EQ(record.option_index, 2);
+    EXPECT_FALSE(record.read_back);
+    EXPECT_EQ(record.bank_sha256[1], Sha256_Hex("bank2"));
+    EXPECT_EQ(record.firmware_sha256, Sha256_Hex("firmware"));
+    EXPECT_EQ(Read_Text(std::filesystem::path(written.folder) / "Ethernet_Update.xml"), "<job/>");
+    EXPECT_EQ(std::filesystem::path(written.folder).filename().string().substr(16), "-192.168.2.205");
+}
+
+TEST_F(Deployment_Test, LastRecordPerAddress) {
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0)).ok);
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.2", 1)).ok);
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 2)).ok);
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 2)).ok); // same second: own folder
+    EXPECT_EQ(Read_Deployments(dir.str()).size(), 4u);
+    const auto last = Last_Deployment(dir.str(), "10.0.0.1");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->time, Utc_Time_Text(Stamp(2).time));
+    EXPECT_FALSE(Last_Deployment(dir.str(), "10.0.0.3"));
+    EXPECT_EQ(Last_Deployment(dir.str())->address, "10.0.0.1");
+}
+
+TEST_F(Deployment_Test, MissingOrReplacedBankIsNamed) {
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    ASSERT_TRUE(written.ok);
+    const std::filesystem::path folder = written.folder;
+    std::filesystem::remove(folder / "bank3.bin");
+    Write_Text(folder / "bank1.bin", "other");
+    const Deployment_Record record = Read_Deployment_Record(folder.string());
+    ASSERT_EQ(record.problems.size(), 2u);
+    EXPECT_EQ(record.problems[0],
+              (folder / "bank1.bin").string() + ": not the bank that was sent (SHA-256 differs)");
+    EXPECT_EQ(record.problems[1], (folder / "bank3.bin").string() + ": missing");
+}
+
+TEST_F(Deployment_Test, AFolderThatCannotBeMadeIsReported) {
+    Write_Text(dir / Deployments_Folder, "a file where the folder should be");
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.error.find(Deployments_Folder), std::string::npos) << written.error;
+    EXPECT_TRUE(Read_Deployments(dir.str()).empty());
+}
+
+} // namespace
+} // namespace cfr

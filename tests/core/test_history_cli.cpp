@@ -1,0 +1,154 @@
+// cfr117-cli diff, show and history, and the history entries that import, check and compile leave.
+
+#include "history/deployments.h"
+#include "history/history.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace cfr {
+namespace {
+
+using test::Run_Cli;
+using test::Temp_Dir;
+using test::Write_Text;
+
+std::string Vars(const std::string& position) {
+    return "<OPC_UA_Server><OPC_UA_Server_Variables><row Enable=\"Y\" Type=\"Int32\" Position=\"" + position +
+           "\" Length=\"4\" Name=\"Temp\" ReadWrite=\"Read Only\" Mnemonic=\"\"/></OPC_UA_Server_Variables>"
+           "</OPC_UA_Server>";
+}
+
+class History_Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Write_Text(a / "OPC_UA_Server.xml", Vars("10"));
+        Write_Text(b / "OPC_UA_Server.xml", Vars("12"));
+    }
+    Temp_Dir a;
+    Temp_Dir b;
+};
+
+TEST_F(History_Cli, DiffExitCodes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* out; // part of standard output, or of standard error for code 2
+    };
+    const Case cases[] = {
+        {"same", {"diff", a.str(), a.str()}, 0, "No differences."},
+        {"changed", {"diff", a.str(), b.str()}, 1, "  ~ Temp (row 1): Position: 10 -> 12\n"},
+        {"one file", {"diff", (a / "OPC_UA_Server.xml").string(), b.str()}, 1, "Variables (1)"},
+        {"json", {"diff", a.str(), b.str(), "--json"}, 1, "\"differences\":1"},
+        {"missing side", {"diff", a.str(), (b / "nothing").string()}, 2, "does not exist"},
+        {"no arguments", {"diff"}, 2, "Usage"},
+        {"three sides", {"diff", a.str(), a.str(), a.str()}, 2, "Usage"},
+        {"never updated", {"diff", a.str()}, 2, "no deployment record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::Run_Result run = Run_Cli(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        EXPECT_NE((c.exit_code == 2 ? run.err : run.out).find(c.out), std::string::npos)
+            << run.out << run.err;
+    }
+}
+
+TEST_F(History_Cli, DiffNamesAnUnreadableFileAndComparesTheRest) {
+    Write_Text(a / "ParGen.xml", "<Par_Gen><MQTT_Client_ID>x</MQTT_Client_ID></Par_Gen>");
+    Write_Text(b / "ParGen.xml", "<Par_Gen><MQTT_Client_ID>");
+    const test::Run_Result run = Run_Cli({"diff", a.str(), b.str()});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find((b / "ParGen.xml").string()), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Position: 10 -> 12"), std::string::npos) << run.out;
+}
+
+TEST_F(History_Cli, DiffAgainstTheLastDeployment) {
+    Write_Text(a / "Ethernet_Update.xml", "<job/>");
+    Deployment_Input input;
+    input.address = "127.0.0.1";
+    input.job_file = (a / "Ethernet_Update.xml").string();
+    ASSERT_TRUE(Write_Deployment_Record(a.str(), input).ok);
+    EXPECT_EQ(Run_Cli({"diff", a.str()}).exit_code, 0);
+    Write_Text(a / "OPC_UA_Server.xml", Vars("14"));
+    const test::Run_Result run = Run_Cli({"diff", a.str()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("Position: 10 -> 14"), std::string::npos) << run.out;
+}
+
+TEST_F(History_Cli, ShowIsOneLinePerSetting) {
+    Write_Text(a / "ParGen.xml", "<Par_Gen><MQTT_Server_Port>1883</MQTT_Server_Port></Par_Gen>");
+    Write_Text(a / "MQTT_Set_Topic.xml",
+               "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"t\" Retained=\"N\" QoS=\"1\" "
+               "Mnemonic=\"m\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>");
+    const struct {
+        const char* file;
+        const char* out;
+    } cases[] = {
+        {"ParGen.xml", "param MQTT_Server_Port = \"1883\"\n"},
+        {"OPC_UA_Server.xml",
+         "variable 1: Enable=\"Y\" Type=\"Int32\" Position=\"10\" Length=\"4\" Name=\"Temp\" "
+         "ReadWrite=\"Read Only\" Mnemonic=\"\"\n"},
+        {"MQTT_Set_Topic.xml", "publish 1: Topic=\"t\" Retained=\"N\" QoS=\"1\" DataType=\"\" Dimension=\"\" "
+                               "Position=\"\" IPAddress=\"\" InputTemplate=\"\" Template=\"\" OnChange=\"N\" "
+                               "OnTimer=\"N\" Time=\"\" Mnemonic=\"m\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const test::Run_Result run = Run_Cli({"show", (a / c.file).string()});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(Run_Cli({"show", (a / "other.xml").string()}).exit_code, 2);
+}
+
+TEST_F(History_Cli, ImportCheckAndCompileKeepTheHistory) {
+    // Opening in the configurator starts the history; the command line only continues one.
+    EXPECT_EQ(Run_Cli({"check", a.str()}).exit_code, 0);
+    EXPECT_FALSE(Read_History(a.str()).exists);
+    ASSERT_TRUE(Note_Outside_Changes(a.str(), "open").recorded);
+
+    Write_Text(a / "OPC_UA_Server.xml", Vars("20")); // by hand
+    EXPECT_EQ(Run_Cli({"check", a.str()}).exit_code, 0);
+    Write_Text(a / "rows.csv",
+               "Enable,Type,Position,Length,Name,ReadWrite,Mnemonic\nY,Int32,30,4,Temp,Read Only,\n");
+    const test::Run_Result imported = Run_Cli({"import", a.str(), "opcua", (a / "rows.csv").string()});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+
+    const History_Read history = Read_History(a.str());
+    ASSERT_EQ(history.entries.size(), 3u);
+    EXPECT_EQ(history.entries[1].kind, "outside");
+    EXPECT_EQ(history.entries[1].source, "check (command line)");
+    EXPECT_EQ(history.entries[2].kind, "save");
+    EXPECT_EQ(history.entries[2].source, "import (command line)");
+    EXPECT_EQ(history.entries[2].changes.at(0).fields.at(0).new_value, "30");
+
+    const test::Run_Result shown = Run_Cli({"history", a.str()});
+    EXPECT_EQ(shown.exit_code, 0);
+    EXPECT_NE(shown.out.find("~ Temp (row 1): Position: 20 -> 30"), std::string::npos) << shown.out;
+    EXPECT_EQ(Run_Cli({"history", a.str(), "--verify"}).exit_code, 0);
+
+    // A tampered line is named.
+    std::string text = test::Read_Text(a / History_File_Name);
+    text.replace(text.find("\"30\""), 4, "\"31\"");
+    Write_Text(a / History_File_Name, text);
+    const test::Run_Result verified = Run_Cli({"history", a.str(), "--verify"});
+    EXPECT_EQ(verified.exit_code, 1);
+    EXPECT_NE(verified.out.find("line 3: altered"), std::string::npos) << verified.out;
+}
+
+TEST_F(History_Cli, AHistoryThatCannotBeWrittenDoesNotStopAnImport) {
+    ASSERT_TRUE(Note_Outside_Changes(a.str(), "open").recorded);
+    std::filesystem::remove(a / History_File_Name);
+    std::filesystem::create_directory(a / History_File_Name);
+    Write_Text(a / "rows.csv",
+               "Enable,Type,Position,Length,Name,ReadWrite,Mnemonic\nY,Int32,30,4,Temp,Read Only,\n");
+    const test::Run_Result imported = Run_Cli({"import", a.str(), "opcua", (a / "rows.csv").string()});
+    EXPECT_EQ(imported.exit_code, 0);
+    EXPECT_NE(imported.err.find("the history could not be recorded"), std::string::npos) << imported.err;
+    EXPECT_NE(test::Read_Text(a / "OPC_UA_Server.xml").find("Position=\"30\""), std::string::npos);
+}
+
+} // namespace
+} // namespace cfr

@@ -1,0 +1,262 @@
+// The semantic diff of two configurations: rows matched by key, moved rows, changed fields,
+// parameters with their captions, unsaved rows left out, unreadable files, and two device images.
+
+#include "history/config_diff.h"
+#include "history/diff_report.h"
+#include "image/USaveBincc.h"
+#include "lang/text_table.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace cfr {
+namespace {
+
+using test::Temp_Dir;
+using test::Write_Text;
+
+struct Var {
+    std::string name;
+    std::string position = "0";
+    std::string type = "Int32";
+};
+
+std::string Opc_Ua(const std::vector<Var>& vars, const std::string& tail = "") {
+    std::string rows;
+    for (const Var& var : vars)
+        rows += "<row Enable=\"Y\" Type=\"" + var.type + "\" Position=\"" + var.position +
+                "\" Length=\"4\" Name=\"" + var.name + "\" ReadWrite=\"Read Only\" Mnemonic=\"\"/>";
+    return "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows + tail +
+           "</OPC_UA_Server_Variables></OPC_UA_Server><!--SW_VERSION = 1.001-->";
+}
+
+struct Rule {
+    std::string topic;
+    std::string position = "0";
+    std::string qos = "0";
+};
+
+std::string Rows(const std::vector<Rule>& rules) {
+    std::string rows;
+    for (const Rule& rule : rules)
+        rows += "<row Topic=\"" + rule.topic + "\" Retained=\"N\" QoS=\"" + rule.qos + "\" Position=\"" +
+                rule.position + "\" Mnemonic=\"\"/>";
+    return rows;
+}
+
+std::string Mqtt(const std::vector<Rule>& pub, const std::vector<Rule>& sub = {}) {
+    return "<MQTT_Set_Topic><MQTT_Publish>" + Rows(pub) + "</MQTT_Publish><MQTT_Subscribe>" + Rows(sub) +
+           "</MQTT_Subscribe></MQTT_Set_Topic>";
+}
+
+std::string Par_Gen(const std::string& elements) {
+    return "<Par_Gen>" + elements + "</Par_Gen>";
+}
+
+const Shared_State& English() {
+    static const Shared_State state = [] {
+        Shared_State built;
+        Fill_Default_Texts(built);
+        return built;
+    }();
+    return state;
+}
+
+// Every change as one line of the text report, section headers left out.
+std::vector<std::string> Lines(const Config_Diff& diff) {
+    std::vector<std::string> lines;
+    const std::string text = Diff_Text(diff, English());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line.starts_with("  ")) lines.push_back(line.substr(2));
+        start = end + 1;
+    }
+    return lines;
+}
+
+Config_Diff Diff_Files(const std::string& old_opc, const std::string& new_opc,
+                       const std::string& old_mqtt = "", const std::string& new_mqtt = "",
+                       const std::string& old_par = "", const std::string& new_par = "") {
+    Temp_Dir a;
+    Temp_Dir b;
+    const auto put = [](const Temp_Dir& dir, const char* name, const std::string& bytes) {
+        if (!bytes.empty()) Write_Text(dir / name, bytes);
+    };
+    put(a, "OPC_UA_Server.xml", old_opc);
+    put(b, "OPC_UA_Server.xml", new_opc);
+    put(a, "MQTT_Set_Topic.xml", old_mqtt);
+    put(b, "MQTT_Set_Topic.xml", new_mqtt);
+    put(a, "ParGen.xml", old_par);
+    put(b, "ParGen.xml", new_par);
+    return Diff_Configurations(Read_Configuration(a.str()), Read_Configuration(b.str()));
+}
+
+struct Table_Case {
+    const char* what;
+    std::vector<Var> old_vars;
+    std::vector<Var> new_vars;
+    std::vector<std::string> lines;
+};
+
+TEST(History_Diff, VariablesMatchedByKey) {
+    const Table_Case cases[] = {
+        {"same", {{"A", "0"}, {"B", "4"}}, {{"A", "0"}, {"B", "4"}}, {}},
+        {"moved row",
+         {{"A", "0"}, {"B", "4"}, {"C", "8"}, {"D", "12"}},
+         {{"A", "0"}, {"C", "8"}, {"D", "12"}, {"B", "4"}},
+         {"> B (row 2 -> 4): moved"}},
+        {"deleted row moves nothing else",
+         {{"A", "0"}, {"B", "4"}, {"C", "8"}},
+         {{"A", "0"}, {"C", "8"}},
+         {"- B (row 2)", "    Enable: Y", "    Type: Int32", "    Position: 4", "    Length: 4",
+          "    Name: B", "    ReadWrite: Read Only"}},
+        {"changed field",
+         {{"A", "0"}, {"B", "4"}},
+         {{"A", "0"}, {"B", "6"}},
+         {"~ B (row 2): Position: 4 -> 6"}},
+        {"renamed variable",
+         {{"A", "0"}, {"B", "4"}},
+         {{"A", "0"}, {"B2", "4"}},
+         {"~ B2 (row 2): Name: B -> B2"}},
+        {"empty names, rows swapped",
+         {{"", "0"}, {"", "4", "Float"}},
+         {{"", "4", "Float"}, {"", "0"}},
+         {"> (no name) (row 1 -> 2): moved"}},
+        {"repeated names, one changed",
+         {{"X", "0"}, {"X", "4"}},
+         {{"X", "0"}, {"X", "8"}},
+         {"~ X (row 2): Position: 4 -> 8"}},
+    };
+    for (const Table_Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Config_Diff diff = Diff_Files(Opc_Ua(c.old_vars), Opc_Ua(c.new_vars));
+        EXPECT_EQ(Lines(diff), c.lines);
+        EXPECT_TRUE(diff.problems.empty());
+    }
+}
+
+TEST(History_Diff, RowsTheEditorWouldNotSaveAreNotCompared) {
+    // Below a variable without type nothing is saved, so a change there changes nothing.
+    const std::string untyped = "<row Enable=\"Y\" Type=\"\" Position=\"1\" Name=\"gap\"/>";
+    const Config_Diff diff = Diff_Files(
+        Opc_Ua({{"A", "0"}}, untyped + "<row Enable=\"Y\" Type=\"Int32\" Position=\"3\" Name=\"Z\"/>"),
+        Opc_Ua({{"A", "0"}}, untyped + "<row Enable=\"Y\" Type=\"Int32\" Position=\"9\" Name=\"Z\"/>"));
+    EXPECT_TRUE(diff.Empty()) << Diff_Text(diff, English());
+}
+
+TEST(History_Diff, RulesMatchedByTopicAndPosition) {
+    const std::string old_mqtt = Mqtt({{"a/t", "0"}, {"a/u", "4"}, {"a/v", "8"}}, {{"cmd", "20"}});
+    const std::string new_mqtt =
+        Mqtt({{"a/v", "8"}, {"a/t", "0", "1"}, {"a/u", "4"}}, {{"cmd", "20"}, {"cmd2", "30"}});
+    const Config_Diff diff = Diff_Files("", "", old_mqtt, new_mqtt);
+    const std::vector<std::string> expected = {"> a/v (row 3 -> 1): moved",
+                                               "~ a/t (row 1 -> 2): QoS: 0 -> 1",
+                                               "+ cmd2 (row 2)",
+                                               "    Topic: cmd2",
+                                               "    Retained: N",
+                                               "    QoS: 0",
+                                               "    Position: 30"};
+    EXPECT_EQ(Lines(diff), expected);
+    EXPECT_EQ(diff.Count(Diff_Section::Publish), 2);
+    EXPECT_EQ(diff.Count(Diff_Section::Subscribe), 1);
+}
+
+TEST(History_Diff, ParametersCarryCaptionAndPanel) {
+    const Config_Diff diff = Diff_Files(
+        "", "", "", "", Par_Gen("<MQTT_Server_Port>1883</MQTT_Server_Port><WiFi_SSID>x</WiFi_SSID>"),
+        Par_Gen("<MQTT_Server_Port>8883</MQTT_Server_Port><NTP_Server_URL>pool</NTP_Server_URL>"));
+    ASSERT_EQ(diff.changes.size(), 3u);
+    const Change& port = diff.changes[0];
+    EXPECT_EQ(port.key, "MQTT_Server_Port");
+    EXPECT_EQ(port.kind, Change_Kind::Changed);
+    EXPECT_EQ(port.caption, 426);
+    EXPECT_EQ(port.panel, 423);
+    EXPECT_EQ(diff.changes[1].key, "WiFi_SSID");
+    EXPECT_EQ(diff.changes[1].kind, Change_Kind::Removed);
+    EXPECT_EQ(diff.changes[2].key, "NTP_Server_URL");
+    EXPECT_EQ(diff.changes[2].kind, Change_Kind::Added);
+    const std::vector<std::string> lines = Lines(diff);
+    EXPECT_EQ(lines[0], "~ MQTT / Server Port (MQTT_Server_Port): value: 1883 -> 8883");
+    EXPECT_EQ(lines[1], "- Wi-Fi / SSID (WiFi_SSID): value: x");
+}
+
+TEST(History_Diff, UnreadableFileIsNamedAndTheOthersStillCompared) {
+    Temp_Dir a;
+    Temp_Dir b;
+    Write_Text(a / "OPC_UA_Server.xml", Opc_Ua({{"A", "0"}}));
+    Write_Text(b / "OPC_UA_Server.xml", "<OPC_UA_Server><broken");
+    Write_Text(a / "ParGen.xml", Par_Gen("<MQTT_Client_ID>one</MQTT_Client_ID>"));
+    Write_Text(b / "ParGen.xml", Par_Gen("<MQTT_Client_ID>two</MQTT_Client_ID>"));
+    const Config_Diff diff = Diff_Configurations(Read_Configuration(a.str()), Read_Configuration(b.str()));
+    ASSERT_EQ(diff.problems.size(), 1u);
+    EXPECT_NE(diff.problems[0].find((b / "OPC_UA_Server.xml").string()), std::string::npos);
+    ASSERT_EQ(diff.changes.size(), 1u);
+    EXPECT_EQ(diff.changes[0].key, "MQTT_Client_ID");
+}
+
+TEST(History_Diff, SingleFileComparesOnlyItsPart) {
+    Temp_Dir a;
+    Write_Text(a / "OPC_UA_Server.xml", Opc_Ua({{"A", "0"}}));
+    Write_Text(a / "ParGen.xml", Par_Gen("<MQTT_Client_ID>one</MQTT_Client_ID>"));
+    Temp_Dir b;
+    Write_Text(b / "OPC_UA_Server.xml", Opc_Ua({{"A", "4"}}));
+    const Config_Diff diff = Diff_Configurations(Read_Configuration(a.str()),
+                                                 Read_Configuration_File((b / "OPC_UA_Server.xml").string()));
+    EXPECT_EQ(Lines(diff), std::vector<std::string>{"~ A (row 1): Position: 0 -> 4"});
+}
+
+TEST(History_Diff, JsonCarriesEveryChange) {
+    const Config_Diff diff = Diff_Files(Opc_Ua({{"A", "0"}}), Opc_Ua({{"A", "2"}}));
+    const std::string json = Diff_Json(diff, English());
+    EXPECT_NE(json.find("\"differences\":1"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"field\":\"Position\",\"old\":\"0\",\"new\":\"2\"}"), std::string::npos) << json;
+}
+
+TEST(History_Diff, MatchingStaysInOrderForLargeTables) {
+    // 1024 rules, the first removed: every other rule only shifts up and is not reported.
+    std::vector<Rule> old_rules;
+    for (int i = 0; i < 1024; ++i) old_rules.push_back({"t/" + std::to_string(i), std::to_string(i)});
+    std::vector<Rule> new_rules(old_rules.begin() + 1, old_rules.end());
+    const Config_Diff diff = Diff_Files("", "", Mqtt(old_rules), Mqtt(new_rules));
+    ASSERT_EQ(diff.changes.size(), 1u);
+    EXPECT_EQ(diff.changes[0].kind, Change_Kind::Removed);
+    EXPECT_EQ(diff.changes[0].key, "t/0");
+}
+
+void Compile(const Temp_Dir& dir) {
+    USaveBincc compiler;
+    ASSERT_TRUE(compiler.Compile_Device_Image(Project_Image_Files(dir.str())).ok);
+    ASSERT_TRUE(compiler.Save_Device_Image(dir.str()).ok);
+}
+
+TEST(History_Diff, BanksComparedByDecodedRecords) {
+    Temp_Dir a;
+    Temp_Dir b;
+    Write_Text(a / "ParGen.xml", Par_Gen("<MQTT_Client_ID>line-1</MQTT_Client_ID>"));
+    Write_Text(b / "ParGen.xml", Par_Gen("<MQTT_Client_ID>line-22</MQTT_Client_ID>"));
+    for (const Temp_Dir* dir : {&a, &b}) {
+        Write_Text(*dir / "OPC_UA_Server.xml", Opc_Ua({{"A", "0"}}));
+        Write_Text(*dir / "MQTT_Set_Topic.xml", Mqtt({{"plant/t", "0"}}));
+        Compile(*dir);
+    }
+    const Config_Diff diff = Diff_Bank_Folders(a.str(), b.str());
+    EXPECT_TRUE(diff.problems.empty());
+    bool client_id = false;
+    for (const Change& change : diff.changes) {
+        // Moving texts changes where they lie, not what they say: only the id and its length differ.
+        EXPECT_NE(change.key.find("ClientID"), std::string::npos) << change.key;
+        if (change.fields[0].new_value == "line-22") client_id = true;
+    }
+    EXPECT_TRUE(client_id);
+
+    std::filesystem::remove(b / "bin" / "bank2.bin");
+    const Config_Diff missing = Diff_Bank_Folders(a.str(), b.str());
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_NE(missing.problems[0].find("bank2.bin: missing"), std::string::npos);
+    EXPECT_FALSE(missing.Empty()); // banks 1 and 3 still compared
+}
+
+} // namespace
+} // namespace cfr
