@@ -166,7 +166,7 @@ async function main(): Promise<void> {
       extra.push("--model", file);
     });
     const hundredStart = performance.now();
-    await hundred.start(models[0], broker.url, extra, 100, 900000);
+    await hundred.start(models[0], broker.url, extra, { readyCount: 100, readyTimeoutMs: 900000 });
     const connected = hundred.lines.filter((l) => l.event === "connection" && l.state === "connected").length;
     const perGateway = rssMb(hundred.process?.pid ?? 0) / 100;
     line("fleet of 100 gateways: connected", `${connected}/100`, "all", `started in ${ms(performance.now() - hundredStart)}`);
