@@ -26,6 +26,7 @@
 #include "history/TFHistory.h"
 #include "history/deployments.h"
 #include "history/history.h"
+#include "image/USaveBincc.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 
@@ -49,6 +50,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -483,6 +485,8 @@ int main(int argc, char** argv) {
         values[cfr::Par("MQTT_Server_Port")] = "8883";
         cfr::Save_ParGen_File(state.ParGen_File, values);
         cfr::Record_Save(dir, "Parameters window", {0}, stamp(12));
+        cfr::USaveBincc compiler;
+        if (compiler.Compile_Device_Image(cfr::Project_Image_Files(dir)).ok) compiler.Save_Device_Image(dir);
         cfr::Deployment_Input deployed;
         deployed.address = state.Device_IP_Address;
         deployed.time = stamp(30).time;
@@ -494,17 +498,18 @@ int main(int argc, char** argv) {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(moved_counter);
         file.close();
+        cfr::Record_Save(dir, "OPC UA variable list", {1}, stamp(75));
         values[cfr::Par("NTP_Server_URL")] = "pool.ntp.org";
         cfr::Save_ParGen_File(state.ParGen_File, values);
-        cfr::Record_Save(dir, "OPC UA variable list", {1}, stamp(75));
         cfr::Record_Save(dir, "Parameters window", {0}, stamp(80));
         shooter.Save_Dialog(d.FHistory, "history");
         shooter.Save_Dialog(d.FBoot, "update_device_changes");
         const cfr::Update_Changes changes = cfr::Changes_Since_Last_Update(dir, state.Device_IP_Address);
         cfr::gui::Change_Report report;
         report.configuration = state.Active_Project_Name;
-        report.before = {changes.last_folder, changes.last_time, "anna"};
-        report.after = {dir, "", ""};
+        report.before = {"deployments/" + std::filesystem::path(changes.last_folder).filename().string(),
+                         changes.last_time, "anna"};
+        report.after = {state.Active_Project_Name, "", ""};
         report.changes = changes.diff.changes;
         d.FBoot->F_Changes->Show_Report(report);
         shooter.Save_Dialog(d.FBoot->F_Changes, "update_changes");

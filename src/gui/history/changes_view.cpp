@@ -35,8 +35,8 @@ Changes_View::Changes_View(QWidget* parent, const Shared_State& shared, const QS
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(true);
-    setColumnWidth(0, 320);
-    setColumnWidth(1, 180);
+    setColumnWidth(0, 260);
+    setColumnWidth(1, 150);
     Set_Lang();
 }
 

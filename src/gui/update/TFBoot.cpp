@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <filesystem>
+
 namespace cfr::gui {
 namespace {
 
@@ -139,8 +141,11 @@ void TFBoot::Btn_Update_ChangesClick() {
     if (busy || changes.first) return;
     Change_Report report;
     report.configuration = context.state.Active_Project_Name;
-    report.before = {changes.last_folder, changes.last_time, ""};
-    report.after = {context.state.Active_Project_Dir, "", ""};
+    // The record by its folder in the configuration, the configuration by its name.
+    report.before = {std::string(Deployments_Folder) + "/" +
+                         std::filesystem::path(changes.last_folder).filename().string(),
+                     changes.last_time, ""};
+    report.after = {context.state.Active_Project_Name, "", ""};
     report.changes = changes.diff.changes;
     report.problems = changes.diff.problems;
     F_Changes->Show_Report(report);
