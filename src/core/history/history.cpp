@@ -233,10 +233,7 @@ public:
             for (std::size_t i = 0; i < outside.size(); ++i)
                 if (outside[i]) after[i] = current[i];
             const std::vector<Change> changes = Changes_Between(base, after, outside, dir);
-            const std::string noticed_by = kind == History_Kind_Save
-                                               ? std::string("before ") + std::string(source)
-                                               : std::string(source);
-            if (!Append(History_Kind_Outside, noticed_by, after, changes, result)) return result;
+            if (!Append(History_Kind_Outside, source, after, changes, result)) return result;
             base = after;
         }
         if (std::find(mine.begin(), mine.end(), true) != mine.end()) {

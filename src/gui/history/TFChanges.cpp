@@ -32,9 +32,9 @@ TFChanges::TFChanges(Gui_Context& context_, QWidget* parent)
 
 void TFChanges::Lay_Out() {
     const int top = Title_Height + 8;
-    L_Sides->setGeometry(Margin, top, width() - 2 * Margin, 34);
-    TV_Changes->setGeometry(Margin, top + 40, width() - 2 * Margin,
-                            height() - top - 40 - Button_Band_Height - 8);
+    L_Sides->setGeometry(Margin, top, width() - 2 * Margin, 48);
+    TV_Changes->setGeometry(Margin, top + 54, width() - 2 * Margin,
+                            height() - top - 54 - Button_Band_Height - 8);
     P_Button->setGeometry(0, height() - Button_Band_Height, width(), Button_Band_Height);
 }
 
