@@ -23,6 +23,11 @@
 #include "tables/TFMQTT_Set_Topic.h"
 #include "tables/TFTopicTemplate.h"
 
+#include "history/TFChanges.h"
+#include "history/TFHistory.h"
+#include "history/deployments.h"
+#include "history/history.h"
+#include "image/USaveBincc.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 
@@ -46,6 +51,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -444,6 +450,52 @@ int main(int argc, char** argv) {
     }
     d.FData_Map->Set_Map(cfr::Project_Data_Map(state.Active_Project_Dir), {cfr::Map_Side::OPC_UA});
     shooter.Save_Dialog(d.FData_Map, "data_map");
+
+    // The change history of that project: its start, two saves and an update, then a change that
+    // the next update brings (the user guide shows the History window and the update dialog).
+    {
+        const std::string& dir = state.Active_Project_Dir;
+        const auto stamp = [](int minutes) {
+            cfr::History_Stamp at;
+            at.who = {"anna", "eng-desk-3"};
+            at.time = std::chrono::system_clock::time_point(std::chrono::minutes(29435040 + minutes));
+            return at;
+        };
+        cfr::Note_Outside_Changes(dir, "Open configuration", stamp(0));
+        cfr::Par_Values values = cfr::Read_ParGen_File(state.ParGen_File).values;
+        values[cfr::Par("MQTT_Client_ID")] = "line2-packaging";
+        values[cfr::Par("MQTT_Server_Port")] = "8883";
+        cfr::Save_ParGen_File(state.ParGen_File, values);
+        cfr::Record_Save(dir, "Parameters window", {0}, stamp(12));
+        cfr::USaveBincc compiler;
+        if (compiler.Compile_Device_Image(cfr::Project_Image_Files(dir)).ok) compiler.Save_Device_Image(dir);
+        cfr::Deployment_Input deployed;
+        deployed.address = state.Device_IP_Address;
+        deployed.time = stamp(30).time;
+        deployed.who = stamp(30).who;
+        cfr::Write_Deployment_Record(dir, deployed);
+        QByteArray moved_counter(Map_Variables);
+        moved_counter.replace("Position=\"22\"", "Position=\"26\"");
+        QFile file(QString::fromStdString(state.OPC_UA_Server_File));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(moved_counter);
+        file.close();
+        cfr::Record_Save(dir, "OPC UA variable list", {1}, stamp(75));
+        values[cfr::Par("NTP_Server_URL")] = "pool.ntp.org";
+        cfr::Save_ParGen_File(state.ParGen_File, values);
+        cfr::Record_Save(dir, "Parameters window", {0}, stamp(80));
+        shooter.Save_Dialog(d.FHistory, "history");
+        shooter.Save_Dialog(d.FBoot, "update_device_changes");
+        const cfr::Update_Changes changes = cfr::Changes_Since_Last_Update(dir, state.Device_IP_Address);
+        cfr::gui::Change_Report report;
+        report.configuration = state.Active_Project_Name;
+        report.before = {"deployments/" + std::filesystem::path(changes.last_folder).filename().string(),
+                         changes.last_time, "anna"};
+        report.after = {state.Active_Project_Name, "", ""};
+        report.changes = changes.diff.changes;
+        d.FBoot->F_Changes->Show_Report(report);
+        shooter.Save_Dialog(d.FBoot->F_Changes, "update_changes");
+    }
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

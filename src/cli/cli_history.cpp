@@ -28,27 +28,6 @@ const Shared_State& English() {
     return state;
 }
 
-enum class Side_Kind { Missing, Configuration, File, Banks };
-
-bool Has_Banks(const std::string& dir) {
-    const std::string bin = Join_Path(dir, "bin");
-    for (const char* bank : Bank_File_Names)
-        if (File_Exists(Join_Path(dir, bank)) || File_Exists(Join_Path(bin, bank))) return true;
-    return false;
-}
-
-Side_Kind Kind_Of(const std::string& path) {
-    if (File_Exists(path)) return Side_Kind::File;
-    if (!Directory_Exists(path)) return Side_Kind::Missing;
-    for (const char* file : Project_File_Names)
-        if (File_Exists(Join_Path(path, file))) return Side_Kind::Configuration;
-    return Has_Banks(path) ? Side_Kind::Banks : Side_Kind::Configuration;
-}
-
-Configuration_View Read_Side(const std::string& path, Side_Kind kind) {
-    return kind == Side_Kind::File ? Read_Configuration_File(path) : Read_Configuration(path);
-}
-
 } // namespace
 
 void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err) {
@@ -97,23 +76,11 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
         sides.insert(sides.begin(), last->folder);
     }
-    Side_Kind kinds[2];
-    for (int i = 0; i < 2; ++i) {
-        kinds[i] = Kind_Of(sides[static_cast<std::size_t>(i)]);
-        if (kinds[i] == Side_Kind::Missing) {
-            err << "cfr117-cli diff: '" << sides[static_cast<std::size_t>(i)] << "' does not exist\n";
-            return 2;
-        }
-    }
-    Config_Diff diff;
-    if (kinds[0] == Side_Kind::Banks || kinds[1] == Side_Kind::Banks) {
-        if (kinds[0] == Side_Kind::File || kinds[1] == Side_Kind::File) {
-            err << "cfr117-cli diff: a folder of banks is compared with a folder, not with one file\n";
-            return 2;
-        }
-        diff = Diff_Bank_Folders(sides[0], sides[1]);
-    } else {
-        diff = Diff_Configurations(Read_Side(sides[0], kinds[0]), Read_Side(sides[1], kinds[1]));
+    std::string error;
+    const Config_Diff diff = Diff_Paths(sides[0], sides[1], error);
+    if (!error.empty()) {
+        err << "cfr117-cli diff: " << error << "\n";
+        return 2;
     }
     for (const std::string& problem : diff.problems) err << "cfr117-cli diff: " << problem << "\n";
     if (json) {

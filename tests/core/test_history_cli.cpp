@@ -101,6 +101,9 @@ TEST_F(History_Cli, ShowIsOneLinePerSetting) {
         EXPECT_EQ(run.out, c.out);
     }
     EXPECT_EQ(Run_Cli({"show", (a / "other.xml").string()}).exit_code, 2);
+    // git hands the driver a copy whose name ends with the file's own.
+    std::filesystem::copy_file(a / "ParGen.xml", a / "Xy12ab_ParGen.xml");
+    EXPECT_EQ(Run_Cli({"show", (a / "Xy12ab_ParGen.xml").string()}).out, cases[0].out);
 }
 
 TEST_F(History_Cli, ImportCheckAndCompileKeepTheHistory) {

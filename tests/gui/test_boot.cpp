@@ -45,7 +45,9 @@ private slots:
     void Layout_And_Texts() {
         Test_Configurator configurator;
         TFBoot* boot = Show_Boot(configurator);
-        QCOMPARE(boot->size(), QSize(449, 230));
+        // The band of the change count lies below the buttons, so every other band keeps its place.
+        QCOMPARE(boot->size(), QSize(449, 266));
+        QCOMPARE(boot->P_Changes->geometry(), QRect(0, 230, 449, 36));
         QCOMPARE(boot->windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
         QCOMPARE(boot->P_IP_Address->geometry(), QRect(0, 69, 449, 49));
         // The title band every dialog shares.

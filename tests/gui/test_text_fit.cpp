@@ -6,6 +6,10 @@
 #include "app/settings.h"
 #include "connect/broker_test.h"
 #include "gui_test_support.h"
+#include "history/TFChanges.h"
+#include "history/TFHistory.h"
+#include "history/deployments.h"
+#include "history/history.h"
 #include "lang/text_table.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
@@ -306,6 +310,32 @@ const std::vector<Window_Row>& Windows() {
              return options;
          }},
         {"about", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FAbout; }},
+        {"change history",
+         [](C& c, Keep&) -> QWidget* {
+             // A history with a change outside the program and a deployment, so every list has rows.
+             const std::string& dir = c.state.Active_Project_Dir;
+             Note_Outside_Changes(dir, "test");
+             Par_Values values = Read_ParGen_File(c.state.ParGen_File).values;
+             values[Par("MQTT_Client_ID")] += "-2";
+             Save_ParGen_File(c.state.ParGen_File, values);
+             Deployment_Input deployed;
+             deployed.address = "127.0.0.1";
+             Write_Deployment_Record(dir, deployed);
+             return c.context.dialogs.FHistory;
+         }},
+        {"update, changes since the last update",
+         [](C& c, Keep&) -> QWidget* {
+             gui::Change_Report report;
+             report.before = {"deployments/20261213T100000Z-127.0.0.1", "2026-12-13T10:00:00Z", "anna"};
+             report.after = {c.state.Active_Project_Dir, "", ""};
+             Change change;
+             change.key = "MQTT_Server_Port";
+             Label_Parameter(change);
+             change.fields.push_back({"value", "1883", "8883"});
+             report.changes.push_back(change);
+             c.context.dialogs.FBoot->F_Changes->Show_Report(report);
+             return c.context.dialogs.FBoot->F_Changes;
+         }},
         {"data map",
          [](C& c, Keep&) -> QWidget* {
              c.context.dialogs.FData_Map->Set_Map(Project_Data_Map(c.state.Active_Project_Dir),

@@ -536,4 +536,43 @@ Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new
     return diff;
 }
 
+namespace {
+
+enum class Side_Kind { Missing, Configuration, File, Banks };
+
+Side_Kind Kind_Of(const std::string& path) {
+    if (File_Exists(path)) return Side_Kind::File;
+    if (!Directory_Exists(path)) return Side_Kind::Missing;
+    for (const char* file : Project_File_Names)
+        if (File_Exists(Join_Path(path, file))) return Side_Kind::Configuration;
+    const std::string bin = Join_Path(path, "bin");
+    for (const char* bank : Bank_File_Names)
+        if (File_Exists(Join_Path(path, bank)) || File_Exists(Join_Path(bin, bank))) return Side_Kind::Banks;
+    return Side_Kind::Configuration;
+}
+
+} // namespace
+
+Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error) {
+    const Side_Kind kinds[2] = {Kind_Of(old_path), Kind_Of(new_path)};
+    const std::string* paths[2] = {&old_path, &new_path};
+    for (int i = 0; i < 2; ++i)
+        if (kinds[i] == Side_Kind::Missing) {
+            error = "'" + *paths[i] + "' does not exist";
+            return {};
+        }
+    if (kinds[0] == Side_Kind::Banks || kinds[1] == Side_Kind::Banks) {
+        if (kinds[0] == Side_Kind::File || kinds[1] == Side_Kind::File) {
+            error = "a folder of banks is compared with a folder, not with one file";
+            return {};
+        }
+        return Diff_Bank_Folders(old_path, new_path);
+    }
+    const auto read = [&](int i) {
+        return kinds[i] == Side_Kind::File ? Read_Configuration_File(*paths[i])
+                                           : Read_Configuration(*paths[i]);
+    };
+    return Diff_Configurations(read(0), read(1));
+}
+
 } // namespace cfr

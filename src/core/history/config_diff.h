@@ -93,6 +93,12 @@ Config_Diff Diff_Configurations(const Configuration_View& old_side, const Config
 // folder): each named field of each bank, pointers compared by the text they lead to.
 Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new_dir);
 
+// Two sides named by path, each a configuration folder, one of its project files, a deployment
+// record folder or a folder of banks (a folder with bank files and no project file). When either
+// side is a folder of banks the banks are compared. `error` is set, and nothing compared, when a
+// side does not exist or a folder of banks is paired with a single file.
+Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error);
+
 // The row matching on its own, for tables in general: pairs (old index, new index) of the rows
 // that are the same rule. Keyed by `key_fields` (rows whose key is empty or repeats on either side
 // are matched by their contents and row instead).

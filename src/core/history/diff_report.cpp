@@ -2,7 +2,9 @@
 
 #include "app/report_text.h"
 #include "app/text_util.h"
+
 #include "history/json_value.h"
+#include <algorithm>
 
 namespace cfr {
 
@@ -148,6 +150,68 @@ std::vector<Change> Changes_From_Json(const Json_Value& array) {
         changes.push_back(std::move(change));
     }
     return changes;
+}
+
+namespace {
+
+constexpr int Section_Texts[Diff_Section_Count] = {2017, 2018, 2019, 2020};
+
+int Kind_Text(Change_Kind kind) {
+    switch (kind) {
+    case Change_Kind::Added:
+        return 2021;
+    case Change_Kind::Removed:
+        return 2022;
+    case Change_Kind::Moved:
+        return 2024;
+    case Change_Kind::Changed:
+        break;
+    }
+    return 2023;
+}
+
+} // namespace
+
+std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Shared_State& state) {
+    std::vector<Change_Row> rows;
+    for (int s = 0; s < Diff_Section_Count; ++s) {
+        const auto section = static_cast<Diff_Section>(s);
+        const auto count = std::count_if(changes.begin(), changes.end(),
+                                         [&](const Change& change) { return change.section == section; });
+        if (count == 0) continue;
+        rows.push_back({0, section, Change_Kind::Changed,
+                        Trim(state.Text(Section_Texts[s])) + " (" + std::to_string(count) + ")", "", ""});
+        for (const Change& change : changes) {
+            if (change.section != section) continue;
+            Change_Row row{1, section, change.kind, Change_Title(change, state), "", ""};
+            if (change.kind != Change_Kind::Changed)
+                row.what += " - " + Trim(state.Text(Kind_Text(change.kind)));
+            const bool one_field = change.fields.size() == 1 && change.kind == Change_Kind::Changed;
+            if (one_field) {
+                const Field_Change& field = change.fields.front();
+                if (field.field != "value") row.what += ": " + field.field;
+                row.old_value = field.old_value;
+                row.new_value = field.new_value;
+            } else if (change.kind == Change_Kind::Moved) {
+                row.old_value = std::to_string(change.old_row);
+                row.new_value = std::to_string(change.new_row);
+            } else if (change.fields.size() == 1 && change.fields.front().field == "value") {
+                row.old_value = change.fields.front().old_value;
+                row.new_value = change.fields.front().new_value;
+            }
+            rows.push_back(std::move(row));
+            if (one_field || (change.fields.size() == 1 && change.fields.front().field == "value")) continue;
+            for (const Field_Change& field : change.fields)
+                rows.push_back({2, section, change.kind, field.field, field.old_value, field.new_value});
+        }
+    }
+    return rows;
+}
+
+std::string History_Entry_Title(std::string_view kind, std::string_view source, const Shared_State& state) {
+    if (kind == "save") return state.Text(2025) + std::string(source);
+    if (kind == "outside") return state.Text(2026) + std::string(source);
+    return Trim(state.Text(2027));
 }
 
 std::string Diff_Json(const Config_Diff& diff, const Shared_State& state) {

@@ -26,4 +26,20 @@ std::string Changes_Json(const std::vector<Change>& changes, const Shared_State*
 // Back from that array; entries it does not understand are skipped.
 std::vector<Change> Changes_From_Json(const Json_Value& array);
 
+// The changes as the windows and the change report show them: a row per section (level 0), per
+// change (level 1) and, for a change of several fields, per field (level 2); old and new side by
+// side. Section names and kinds of change in the user's language.
+struct Change_Row {
+    int level = 0;
+    Diff_Section section = Diff_Section::Parameters;
+    Change_Kind kind = Change_Kind::Changed;
+    std::string what;
+    std::string old_value;
+    std::string new_value;
+};
+std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Shared_State& state);
+
+// "Saved by Parameters window", "Changed outside the program, noticed by check", "History started".
+std::string History_Entry_Title(std::string_view kind, std::string_view source, const Shared_State& state);
+
 } // namespace cfr

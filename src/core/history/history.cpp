@@ -161,7 +161,7 @@ bool Append_Line(const std::string& path, const std::string& line, std::string& 
         }
         done += static_cast<std::size_t>(wrote);
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = ::fdatasync(fd) == 0;
     if (!synced) error = std::strerror(errno);
     ::close(fd);
     return synced;
@@ -233,10 +233,7 @@ public:
             for (std::size_t i = 0; i < outside.size(); ++i)
                 if (outside[i]) after[i] = current[i];
             const std::vector<Change> changes = Changes_Between(base, after, outside, dir);
-            const std::string noticed_by = kind == History_Kind_Save
-                                               ? std::string("before ") + std::string(source)
-                                               : std::string(source);
-            if (!Append(History_Kind_Outside, noticed_by, after, changes, result)) return result;
+            if (!Append(History_Kind_Outside, source, after, changes, result)) return result;
             base = after;
         }
         if (std::find(mine.begin(), mine.end(), true) != mine.end()) {
@@ -287,26 +284,28 @@ private:
             result = Failed(path + ": " + error);
             return false;
         }
-        // The files as recorded, then the head: the next entry is compared with them.
+        // The files as recorded and the head: the next entry is compared with them. Only the line
+        // above is flushed to the disk; these are replaced atomically without waiting for it, so a
+        // save stays quick. Lost in a crash, the older copy makes the next entry record the change
+        // again: a change is never missed.
+        std::vector<File_Content> contents;
         for (int i = 0; i < Project_File_Count; ++i) {
-            const auto& bytes = files[static_cast<std::size_t>(i)];
+            const auto at = static_cast<std::size_t>(i);
             const std::string base_path = Base_Path(dir, i);
-            if (bytes) {
-                const Save_Result saved = Write_File_Atomic(base_path, *bytes);
-                if (!saved.ok) {
-                    result = Failed(base_path + ": " + saved.error);
-                    return false;
-                }
-            } else {
+            if (!files[at]) {
                 fs::remove(base_path, fs_error);
+            } else if (files[at] != base[at] || !File_Exists(base_path)) {
+                contents.push_back({base_path, *files[at]});
             }
         }
-        const Save_Result head =
-            Write_File_Atomic(Head_Path(dir), std::to_string(seq) + " " + Sha256_Hex(line) + "\n");
-        if (!head.ok) {
-            result = Failed(Head_Path(dir) + ": " + head.error);
+        const std::string head = std::to_string(seq) + " " + Sha256_Hex(line) + "\n";
+        contents.push_back({Head_Path(dir), head});
+        const Multi_Save_Result saved = Write_Files_Atomic(contents, Durability::Rebuilt_On_Demand);
+        if (!saved.ok) {
+            result = Failed(saved.failed_path.string() + ": " + saved.error);
             return false;
         }
+        base = files;
         result.recorded = true;
         result.changes += static_cast<int>(changes.size());
         return true;

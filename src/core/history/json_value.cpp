@@ -8,8 +8,8 @@
 namespace cfr {
 
 const Json_Value* Json_Value::Member(std::string_view name) const {
-    for (const auto& [key, value] : members)
-        if (key == name) return &value;
+    for (const Json_Member& member : members)
+        if (member.name == name) return &member.value;
     return nullptr;
 }
 
@@ -238,7 +238,7 @@ private:
             Skip_Blanks();
             Json_Value member;
             if (!Parse_Value(member, depth + 1)) return false;
-            value.members.emplace_back(std::move(name), std::move(member));
+            value.members.push_back({std::move(name), std::move(member)});
             Skip_Blanks();
             if (at < text.size() && text[at] == ',') {
                 ++at;

@@ -12,6 +12,8 @@
 
 namespace cfr {
 
+struct Json_Member;
+
 struct Json_Value {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
@@ -19,7 +21,7 @@ struct Json_Value {
     double number = 0;
     std::string text;
     std::vector<Json_Value> items;
-    std::vector<std::pair<std::string, Json_Value>> members; // in file order
+    std::vector<Json_Member> members; // in file order
 
     const Json_Value* Member(std::string_view name) const;
     // The member's text, or `fallback` when it is missing or not a string.
@@ -27,6 +29,11 @@ struct Json_Value {
     // The member's number, or `fallback`.
     double Number(std::string_view name, double fallback = 0) const;
     bool Bool(std::string_view name, bool fallback = false) const;
+};
+
+struct Json_Member {
+    std::string name;
+    Json_Value value;
 };
 
 struct Json_Parse_Result {

@@ -3,8 +3,9 @@
 namespace cfr {
 
 int Project_File_Of(std::string_view name) {
+    // git hands a textconv driver a copy named like "Xy12ab_ParGen.xml": the end of the name counts.
     for (int i = 0; i < Project_File_Count; ++i)
-        if (name == Project_File_Names[i]) return i;
+        if (name.ends_with(Project_File_Names[i])) return i;
     return -1;
 }
 

@@ -13,7 +13,7 @@ inline constexpr int Project_File_Count = 3;
 inline constexpr const char* Project_File_Names[Project_File_Count] = {"ParGen.xml", "OPC_UA_Server.xml",
                                                                        "MQTT_Set_Topic.xml"};
 
-// Position of a file name in Project_File_Names, or -1.
+// Position in Project_File_Names of the file a name ends with, or -1.
 int Project_File_Of(std::string_view name);
 
 std::span<const Diff_Section> Project_File_Sections(int file);

@@ -1,6 +1,7 @@
 #include "app/TFNew_Project.h"
 
 #include "app/projects.h"
+#include "history/history_hooks.h"
 #include "widgets/style.h"
 
 namespace cfr::gui {
@@ -51,6 +52,7 @@ void TFNew_Project::Btn_OKClick() {
         context.messages.Error(T(error));
         return;
     }
+    Note_Outside_Change(context, "New configuration");
     accept();
 }
 

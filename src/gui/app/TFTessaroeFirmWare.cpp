@@ -7,6 +7,8 @@
 #include "app/settings.h"
 #include "app/text_util.h"
 #include "fleet/fleet.h"
+#include "history/TFHistory.h"
+#include "history/history_hooks.h"
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
 #include "map/TFData_Map.h"
@@ -127,8 +129,10 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
     Btn_MQTT_Set_Topic =
         make_button("Btn_MQTT_Set_Topic", 80, 244, 170, 36, QStyle::SP_FileDialogContentsView);
     Btn_CreateBin = make_button("Btn_CreateBin", 80, CreateBin_Top, 170, 36, QStyle::SP_ArrowUp);
-    for (Picture_Button* step :
-         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic, Btn_CreateBin})
+    // Beside the configuration's own steps, in the free place right of the parameters.
+    Btn_History = make_button("Btn_History", 258, 156, 170, 36, QStyle::SP_FileDialogInfoView);
+    for (Picture_Button* step : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic,
+                                 Btn_CreateBin, Btn_History})
         step->Set_Left_Aligned(true);
 
     L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
@@ -177,6 +181,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
     Reopen_Remembered_Project(state);
     Set_Lang();
     Set_Files(state);
+    Note_Outside_Change(context, "Open configuration");
     state.Row_Clipboard.clear();
 }
 
@@ -198,6 +203,7 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FMQTT_Set_Topic = new TFMQTT_Set_Topic(context, this);
     d.FTopicTemplate = new TFTopicTemplate(context, this);
     d.FData_Map = new TFData_Map(context, this);
+    d.FHistory = new TFHistory(context, this);
 }
 
 void TFTessaroeFirmWare::Create_Dialogs_After_First_Paint() {
@@ -230,6 +236,8 @@ void TFTessaroeFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(Q(T(26)));
     Btn_MQTT_Set_Topic->setText(Q(T(53)));
     Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
+    Btn_History->setText(Q(T(2002)));
+    Btn_History->setToolTip(Q(T(2003)));
     Set_Configuration_Labels(); // and fits the labels to the texts
 }
 
@@ -271,6 +279,7 @@ void TFTessaroeFirmWare::Change_Language() {
     if (d.FMQTT_Set_Topic) d.FMQTT_Set_Topic->Set_Lang();
     if (d.FTopicTemplate) d.FTopicTemplate->Set_Lang();
     if (d.FData_Map) d.FData_Map->Set_Lang();
+    if (d.FHistory) d.FHistory->Set_Lang();
 }
 
 void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
@@ -307,6 +316,8 @@ void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
         d.FMQTT_Set_Topic->exec();
     else if (Sender == Btn_CreateBin)
         Update_Device();
+    else if (Sender == Btn_History)
+        d.FHistory->exec();
 }
 
 void TFTessaroeFirmWare::Create_New_Project() {
@@ -317,10 +328,12 @@ void TFTessaroeFirmWare::Open_Project() {
     TFOpenConf* dialog = context.dialogs.FOpenConf;
     if (dialog->exec() != QDialog::Accepted) return;
     Open_Project_Named(context.state, dialog->Name_Conf);
+    Note_Outside_Change(context, "Open configuration");
     Set_Configuration_Labels();
 }
 
 void TFTessaroeFirmWare::Update_Device() {
+    Note_Outside_Change(context, "Update device");
     const Shared_State& state = context.state;
     // A fleet's template on its own would put its placeholders into the gateway: ask first.
     if (const std::string names = Template_Placeholder_Names(state.Active_Project_Dir);

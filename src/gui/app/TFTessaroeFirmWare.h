@@ -70,6 +70,7 @@ public:
     Picture_Button* Btn_OPC_UA_Server_Access;
     Picture_Button* Btn_MQTT_Set_Topic;
     Picture_Button* Btn_CreateBin;
+    Picture_Button* Btn_History;
     // Wakes Timer_UpdateTimer when Update_Check says a check is due.
     QTimer* Timer_Update;
     Update_Check_Timer Update_Check;

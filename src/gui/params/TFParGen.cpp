@@ -1,6 +1,8 @@
 #include "params/TFParGen.h"
 
 #include "app/text_util.h"
+#include "history/history_hooks.h"
+
 #include "connect/connect_texts.h"
 #include "params/connection_test.h"
 #include "params/par_gen_check.h"
@@ -190,6 +192,7 @@ void TFParGen::Btn_OKClick() {
         context.messages.Error(T(1181) + file + " (" + saved.error + ")");
         return;
     }
+    Record_Window_Save(context, "Parameters window", 0);
     accept();
 }
 

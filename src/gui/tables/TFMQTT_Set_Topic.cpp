@@ -1,5 +1,6 @@
 #include "tables/TFMQTT_Set_Topic.h"
 
+#include "history/history_hooks.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 #include "tables/TFTopicTemplate.h"
@@ -178,6 +179,7 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
         context.messages.Error(T(1303) + path + ": " + saved.error);
         return;
     }
+    Record_Window_Save(context, "MQTT topics window", 2);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "tables/TFOPC_UA_Server_Access.h"
 
 #include "edit/edit_texts.h"
+#include "history/history_hooks.h"
 #include "map/TFData_Map.h"
 #include "map/data_map_read.h"
 #include "tables/opc_ua_list.h"
@@ -114,7 +115,9 @@ void TFOPC_UA_Server_Access::FormShow() {
 }
 
 void TFOPC_UA_Server_Access::Btn_OKClick() {
-    if (Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) accept();
+    if (!Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) return;
+    Record_Window_Save(context, "OPC UA variable list", 1);
+    accept();
 }
 
 void TFOPC_UA_Server_Access::Btn_DelRowClick() {

@@ -1,6 +1,9 @@
 #include "update/TFBoot.h"
 
 #include "app/ip_address.h"
+#include "app/text_util.h"
+#include "history/TFChanges.h"
+#include "history/deployments.h"
 #include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
 #include "update/device_update.h"
@@ -8,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <filesystem>
 
 namespace cfr::gui {
 namespace {
@@ -18,8 +23,11 @@ constexpr int Address_Height = 49;
 constexpr int Options_Top = Address_Top + Address_Height;
 constexpr int Options_Height = 72;
 constexpr int Buttons_Top = Options_Top + Options_Height;
+// Below every other band, so that none of them moves: what the update brings to the gateway.
+constexpr int Changes_Top = Buttons_Top + 40;
+constexpr int Changes_Height = 36;
 constexpr int Client_Width = 449;
-constexpr int Client_Height = Buttons_Top + 40;
+constexpr int Client_Height = Changes_Top + Changes_Height;
 
 constexpr int Octet_Width = 41;
 constexpr int Octet_Step = 53; // box and the "." label after it
@@ -98,9 +106,50 @@ TFBoot::TFBoot(Gui_Context& context_, QWidget* parent)
         Btn_Cancel, Btn_Update, Btn_Run_On_Desk};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
+    P_Changes = Band(this, QStringLiteral("P_Changes"), Changes_Top, Changes_Height);
+    L_Update_Changes = Label(P_Changes, QStringLiteral("L_Update_Changes"), 16, 0);
+    L_Update_Changes->setGeometry(16, 0, Client_Width - 16 - 110 - 24, Changes_Height);
+    L_Update_Changes->setWordWrap(true);
+    Btn_Update_Changes = new Picture_Button(P_Changes, QStringLiteral("Btn_Update_Changes"));
+    Btn_Update_Changes->setGeometry(Client_Width - 16 - 110, 4, 110, 26);
+    connect(Btn_Update_Changes, &QPushButton::clicked, this, &TFBoot::Btn_Update_ChangesClick);
+    setTabOrder(Btn_Run_On_Desk, Btn_Update_Changes);
+    for (QLineEdit* box : E_IP()) connect(box, &QLineEdit::textChanged, this, [this] { Count_Changes(); });
+
     F_Update_Progress = new TFUpdate_Progress(context, this);
     F_Twin = new TFTwin(context, this);
+    F_Changes = new TFChanges(context, this);
     Set_Lang();
+}
+
+void TFBoot::Count_Changes() {
+    const std::string& dir = context.state.Active_Project_Dir;
+    changes = dir.empty() ? Update_Changes{} : Changes_Since_Last_Update(dir, S(IP_Address_Text()));
+    Show_Change_Count();
+}
+
+void TFBoot::Show_Change_Count() {
+    Btn_Update_Changes->setEnabled(!changes.first);
+    if (changes.first)
+        L_Update_Changes->setText(QT(2031));
+    else
+        L_Update_Changes->setText(
+            Q(Format_Text(T(2030), {static_cast<long long>(changes.diff.changes.size())})));
+}
+
+void TFBoot::Btn_Update_ChangesClick() {
+    if (busy || changes.first) return;
+    Change_Report report;
+    report.configuration = context.state.Active_Project_Name;
+    // The record by its folder in the configuration, the configuration by its name.
+    report.before = {std::string(Deployments_Folder) + "/" +
+                         std::filesystem::path(changes.last_folder).filename().string(),
+                     changes.last_time, ""};
+    report.after = {context.state.Active_Project_Name, "", ""};
+    report.changes = changes.diff.changes;
+    report.problems = changes.diff.problems;
+    F_Changes->Show_Report(report);
+    F_Changes->exec();
 }
 
 void TFBoot::Set_Lang() {
@@ -122,7 +171,11 @@ void TFBoot::Set_Lang() {
     Btn_Update->setToolTip(QT(1235));
     Btn_Run_On_Desk->setText(QT(1600));
     Btn_Run_On_Desk->setToolTip(QT(1601));
+    Btn_Update_Changes->setText(QT(2029));
+    Btn_Update_Changes->setToolTip(QT(2045));
+    Show_Change_Count();
     F_Update_Progress->Set_Lang();
+    F_Changes->Set_Lang();
     F_Twin->Set_Lang();
 }
 
@@ -130,6 +183,9 @@ void TFBoot::FormShow() {
     Set_Lang();
     P_Title->L_SW_Code->setText(Q(context.state.SW_Code));
     const Shared_State& state = context.state;
+    // The count follows the address typed; while the boxes are filled here it is made once, below.
+    const QSignalBlocker quiet[] = {QSignalBlocker(E_IP1), QSignalBlocker(E_IP2), QSignalBlocker(E_IP3),
+                                    QSignalBlocker(E_IP4)};
     if (!state.Device_IP_Address.empty()) {
         const IP_Address_Check address = Check_IP_Address(state.Device_IP_Address);
         if (address.ok) {
@@ -140,6 +196,7 @@ void TFBoot::FormShow() {
     const int option = state.Update_Option_Index;
     CB_Update_Options->setCurrentIndex(option >= 0 && option < CB_Update_Options->count() ? option : 0);
     CB_Update_Option_Read_Back->setChecked(state.Update_Read_Back);
+    Count_Changes();
     Enter_Box(E_IP1);
 }
 
@@ -170,6 +227,7 @@ void TFBoot::Set_Busy(bool on) {
     P_IP_Address->setEnabled(!on);
     P_Options->setEnabled(!on);
     P_Button->setEnabled(!on);
+    P_Changes->setEnabled(!on);
 }
 
 void TFBoot::reject() {
@@ -194,6 +252,7 @@ void TFBoot::Btn_UpdateClick() {
                        context.messages,
                        {context.updater_wait_ms, 10}};
     Run_Ethernet_Update(context.state, choice, ports);
+    Count_Changes(); // a new deployment record: nothing to bring any more
     Set_Busy(false);
     Btn_Update->setFocus();
 }

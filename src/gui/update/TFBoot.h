@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/deployments.h"
 #include "widgets/base_dialog.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@ namespace cfr::gui {
 
 class TFUpdate_Progress;
 class TFTwin;
+class TFChanges;
 
 // Update dialog (Ethernet mode): the gateway's address, what to load, read back; the update button
 // checks that the gateway answers, writes the updater's job and runs the updater.
@@ -42,6 +44,12 @@ public:
     TFUpdate_Progress* F_Update_Progress;
     TFTwin* F_Twin;
     void Btn_Run_On_DeskClick();
+    // How many changes the update brings to this address since its last update from here.
+    QWidget* P_Changes;
+    QLabel* L_Update_Changes;
+    Picture_Button* Btn_Update_Changes;
+    TFChanges* F_Changes;
+    void Btn_Update_ChangesClick();
 
 public slots:
     void reject() override; // refused while a check or an update runs
@@ -54,7 +62,10 @@ private:
     QString IP_Address_Text() const;
     void Enter_Box(QLineEdit* box);
     void Set_Busy(bool on);
+    void Count_Changes();
+    void Show_Change_Count();
     bool busy = false;
+    Update_Changes changes;
 };
 
 } // namespace cfr::gui

@@ -1,0 +1,208 @@
+// The change history against its goals, each beside the figure it is judged by in the same run:
+// - diff of two full configurations (250 variables, 2 x 1024 rules, every field changed in a tenth
+//   of the rows): under 20 ms, and at most 3 times reading both configurations (the baseline);
+// - the update dialog's change count (last deployment record found, both sides read and compared):
+//   within one frame, 16 ms;
+// - history --verify of 10 000 entries: under 1 s;
+// - a save with history: at most 1.5 times the save without.
+
+#include "history/deployments.h"
+#include "history/history.h"
+#include "tables/mqtt_tables.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Types[] = {"Int32", "Float", "Int16", "Double", "String", "Boolean"};
+
+// A full configuration; with `changed` every field of every tenth row differs.
+std::string Variables(bool changed) {
+    std::string rows;
+    for (int i = 0; i < 250; ++i) {
+        const bool other = changed && i % 10 == 0;
+        rows += "<row Enable=\"" + std::string(other ? "N" : "Y") + "\" Type=\"" + Types[(i + other) % 6] +
+                "\" Position=\"" + std::to_string(8 * i + other) + "\" Length=\"" + (other ? "8" : "4") +
+                "\" Name=\"Line1_Variable_" + std::to_string(i) + (other ? "_new" : "") + "\" ReadWrite=\"" +
+                (other ? "Read/Write" : "Read Only") + "\" Mnemonic=\"" + (other ? "m" : "") + "\"/>";
+    }
+    return "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows + "</OPC_UA_Server_Variables></OPC_UA_Server>";
+}
+
+std::string Topics(bool changed) {
+    std::string publish;
+    std::string subscribe;
+    for (int i = 0; i < 1024; ++i) {
+        const bool other = changed && i % 10 == 0;
+        const std::string n = std::to_string(i) + (other ? "x" : "");
+        publish += "<row Topic=\"plant/line1/value/" + n + "\" Retained=\"" + (other ? "Y" : "N") +
+                   "\" QoS=\"" + (other ? "2" : "1") + "\" DataType=\"" + (other ? "Float" : "Int") +
+                   "\" Dimension=\"" + (other ? "8" : "4") + "\" Position=\"" +
+                   std::to_string((8 * i + other) % 1496) + "\" IPAddress=\"" + (other ? "10.0.0.1" : "") +
+                   "\" InputTemplate=\"" + (other ? "i" : "") + "\" Template=\"" +
+                   (other ? "{$VALUE$}" : "$VALUE$") + "\" OnChange=\"" + (other ? "N" : "Y") +
+                   "\" OnTimer=\"" + (other ? "Y" : "N") + "\" Time=\"" + (other ? "100" : "") +
+                   "\" Mnemonic=\"" + (other ? "m" : "") + "\"/>";
+        subscribe += "<row Topic=\"plant/line1/set/" + n + "\" Retained=\"" + (other ? "Y" : "N") +
+                     "\" QoS=\"" + (other ? "2" : "1") + "\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
+                     std::to_string((2 * i + 1 + other) % 1498) + "\" IPAddress=\"" +
+                     (other ? "10.0.0.2" : "") + "\" Port=\"" + (other ? "502" : "") + "\" EthType=\"" +
+                     (other ? "UDP" : "") + "\" InputTemplate=\"\" Template=\"$VALUE$\" Mnemonic=\"" +
+                     (other ? "m" : "") + "\"/>";
+    }
+    return "<MQTT_Set_Topic><MQTT_Publish>" + publish + "</MQTT_Publish><MQTT_Subscribe>" + subscribe +
+           "</MQTT_Subscribe></MQTT_Set_Topic>";
+}
+
+class Temp_Folder {
+public:
+    Temp_Folder() {
+        std::string pattern = (fs::temp_directory_path() / "cfr117-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir = pattern;
+    }
+    ~Temp_Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Write(const fs::path& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    std::string str() const { return dir.string(); }
+    fs::path dir;
+};
+
+void Write_Configuration(const Temp_Folder& folder, const fs::path& sub, bool changed) {
+    folder.Write(sub / "ParGen.xml",
+                 "<Par_Gen><MQTT_Client_ID>" + std::string(changed ? "b" : "a") +
+                     "</MQTT_Client_ID><MQTT_Server_Port>1883</MQTT_Server_Port></Par_Gen>");
+    folder.Write(sub / "OPC_UA_Server.xml", Variables(changed));
+    folder.Write(sub / "MQTT_Set_Topic.xml", Topics(changed));
+}
+
+const Temp_Folder& Two_Configurations() {
+    static const Temp_Folder folder = [] {
+        Temp_Folder made;
+        Write_Configuration(made, "old", false);
+        Write_Configuration(made, "new", true);
+        return made;
+    }();
+    return folder;
+}
+
+void BM_Baseline_Read_Both_Configurations(benchmark::State& bench) {
+    const Temp_Folder& folder = Two_Configurations();
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.dir / "old").string()));
+        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.dir / "new").string()));
+    }
+    bench.SetLabel("floor of the diff: at most 3 times this");
+}
+BENCHMARK(BM_Baseline_Read_Both_Configurations)->Unit(benchmark::kMillisecond);
+
+void BM_Diff_Full_Configurations(benchmark::State& bench) {
+    const Temp_Folder& folder = Two_Configurations();
+    std::size_t changes = 0;
+    for (auto _ : bench) {
+        const cfr::Config_Diff diff =
+            cfr::Diff_Configurations(cfr::Read_Configuration((folder.dir / "old").string()),
+                                     cfr::Read_Configuration((folder.dir / "new").string()));
+        changes = diff.changes.size();
+    }
+    bench.counters["changes"] = static_cast<double>(changes);
+    bench.SetLabel("goal: under 20 ms, reading included");
+}
+BENCHMARK(BM_Diff_Full_Configurations)->Unit(benchmark::kMillisecond);
+
+void BM_Update_Dialog_Change_Count(benchmark::State& bench) {
+    Temp_Folder folder;
+    Write_Configuration(folder, "", false);
+    folder.Write("Ethernet_Update.xml", "<job/>");
+    for (int i = 0; i < 20; ++i) {
+        cfr::Deployment_Input input;
+        input.address = i % 2 ? "10.0.0.1" : "192.168.2.205";
+        input.job_file = (folder.dir / "Ethernet_Update.xml").string();
+        input.time = std::chrono::system_clock::time_point(std::chrono::minutes(29000000 + i));
+        cfr::Write_Deployment_Record(folder.str(), input);
+    }
+    Write_Configuration(folder, "", true);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(cfr::Changes_Since_Last_Update(folder.str(), "192.168.2.205"));
+    bench.SetLabel("goal: within one frame, 16 ms (20 records)");
+}
+BENCHMARK(BM_Update_Dialog_Change_Count)->Unit(benchmark::kMillisecond);
+
+void BM_History_Verify_10000_Entries(benchmark::State& bench) {
+    Temp_Folder folder;
+    folder.Write("ParGen.xml", "<Par_Gen><MQTT_Client_ID>0</MQTT_Client_ID></Par_Gen>");
+    cfr::History_Stamp stamp;
+    cfr::Note_Outside_Changes(folder.str(), "bench", stamp);
+    const std::string base = folder.str();
+    // Entries like the ones a save of one parameter leaves, chained as the program chains them.
+    std::string line;
+    {
+        std::ifstream in(folder.dir / cfr::History_File_Name);
+        std::getline(in, line);
+    }
+    std::string history = line + "\n";
+    std::string previous = line;
+    for (int i = 2; i <= 10000; ++i) {
+        std::string entry =
+            "{\"seq\":" + std::to_string(i) + ",\"prev\":\"" + cfr::Sha256_Hex(previous) +
+            "\",\"time\":\"2026-12-13T11:30:05Z\",\"user\":\"anna\",\"host\":\"desk\",\"kind\":"
+            "\"save\",\"source\":\"Parameters window\",\"files\":{},\"changes\":[{\"section\":"
+            "\"Parameters\",\"kind\":\"changed\",\"key\":\"MQTT_Client_ID\",\"fields\":[{\"field\":"
+            "\"value\",\"old\":\"" +
+            std::to_string(i - 1) + "\",\"new\":\"" + std::to_string(i) + "\"}]}]}";
+        history += entry + "\n";
+        previous = std::move(entry);
+    }
+    folder.Write(cfr::History_File_Name, history);
+    std::remove((folder.dir / ".history" / "head").c_str());
+    bool ok = false;
+    for (auto _ : bench) ok = cfr::Verify_History(base).ok;
+    if (!ok) bench.SkipWithError("the chain of the benchmark's history does not verify");
+    bench.SetLabel("goal: under 1 s");
+}
+BENCHMARK(BM_History_Verify_10000_Entries)->Unit(benchmark::kMillisecond);
+
+// One save of the full MQTT topic file after a change of one rule, without and with history.
+void Save_Topics(benchmark::State& bench, bool with_history) {
+    Temp_Folder folder;
+    Write_Configuration(folder, "", false);
+    cfr::Shared_State state;
+    cfr::Rule_Table pub = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
+    cfr::Rule_Table sub = cfr::Make_MQTT_Table(cfr::MQTT_List::Subscribe);
+    const std::string path = (folder.dir / "MQTT_Set_Topic.xml").string();
+    cfr::Load_MQTT_Set_Topic(path, pub, sub, state);
+    if (with_history) cfr::Note_Outside_Changes(folder.str(), "bench");
+    int n = 0;
+    for (auto _ : bench) {
+        pub.Set_Text(1 + n % 1024, cfr::MQTT_Position_Col, std::to_string(n % 1400));
+        ++n;
+        if (!cfr::Save_MQTT_Set_Topic(path, pub, sub).ok) bench.SkipWithError("save failed");
+        if (with_history && !cfr::Record_Save(folder.str(), "bench", {2}).ok)
+            bench.SkipWithError("history failed");
+    }
+}
+
+void BM_Baseline_Save_Without_History(benchmark::State& bench) {
+    Save_Topics(bench, false);
+    bench.SetLabel("floor of the save with history: at most 1.5 times this");
+}
+BENCHMARK(BM_Baseline_Save_Without_History)->Unit(benchmark::kMillisecond);
+
+void BM_Save_With_History(benchmark::State& bench) {
+    Save_Topics(bench, true);
+    bench.SetLabel("goal: at most 1.5 times the save without");
+}
+BENCHMARK(BM_Save_With_History)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,189 @@
+// The History window driven as a user would: an editor's OK records an entry, the window lists it
+// with its changes side by side, the keyboard moves between entries, "Compare with..." and "Save as
+// PDF"; and the update dialog's count of the changes since the last update of an address.
+
+#include "app/projects.h"
+#include "gui_test_support.h"
+#include "history/TFChanges.h"
+#include "history/TFHistory.h"
+#include "history/changes_view.h"
+#include "history/deployments.h"
+#include "history/history.h"
+#include "history/history_hooks.h"
+#include "params/TFParGen.h"
+#include "params/par_gen_file.h"
+#include "update/TFBoot.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace cfr::test {
+
+class Test_History_Window : public QObject {
+    Q_OBJECT
+
+    static void Open_Plant(Test_Configurator& c) {
+        QCOMPARE(Create_New_Project(c.state, "Plant"), 0);
+        Par_Values values = Par_Defaults();
+        values[Par("NTP_Poll_Time")] = "5"; // the window's checks accept the file as it is
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
+        gui::Note_Outside_Change(c.context, "Open configuration");
+    }
+
+    static void Set_Client_Id_In_Window(Test_Configurator& c, const QString& id) {
+        gui::TFParGen* window = c.context.dialogs.FParGen;
+        window->show();
+        QApplication::processEvents();
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("E_MQTT_Client_ID"));
+        QVERIFY(box);
+        box->selectAll();
+        QTest::keyClicks(box, id);
+        window->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+        QApplication::processEvents();
+        QVERIFY2(!window->isVisible(), c.messages.shown.empty() ? "" : c.messages.shown.back().text.c_str());
+    }
+
+private slots:
+    void initTestCase() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+
+    void An_Editors_OK_Shows_In_The_History() {
+        Test_Configurator c;
+        Open_Plant(c);
+        Set_Client_Id_In_Window(c, QStringLiteral("line-7"));
+        QVERIFY(c.messages.shown.empty());
+
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        QCOMPARE(history->TV_Entries->topLevelItemCount(), 2);
+        QTreeWidgetItem* newest = history->TV_Entries->topLevelItem(0);
+        QVERIFY(newest->text(2).startsWith(QStringLiteral("Saved by Parameters window")));
+        QCOMPARE(history->TV_Entries->currentItem(), newest);
+
+        // Grouped as the command prints it: the section, then the parameter with old and new.
+        gui::Changes_View* changes = history->TV_Changes;
+        QCOMPARE(changes->topLevelItemCount(), 1);
+        QCOMPARE(changes->topLevelItem(0)->text(0), QStringLiteral("Parameters (1)"));
+        QTreeWidgetItem* client_id = changes->topLevelItem(0)->child(0);
+        QVERIFY(client_id->text(0).contains(QStringLiteral("MQTT_Client_ID")));
+        QCOMPARE(client_id->text(1), QString());
+        QCOMPARE(client_id->text(2), QStringLiteral("line-7"));
+
+        // The keyboard moves to the older entry: the history's start, without changes.
+        history->TV_Entries->setFocus();
+        QTest::keyClick(history->TV_Entries, Qt::Key_Down);
+        QCOMPARE(history->TV_Entries->currentItem(), history->TV_Entries->topLevelItem(1));
+        QCOMPARE(changes->topLevelItemCount(), 0);
+        history->hide();
+    }
+
+    void Compare_With_And_Save_As_PDF() {
+        Test_Configurator c;
+        Open_Plant(c);
+        const std::filesystem::path other = std::filesystem::path(c.Program_Dir()) / "PROJECTS" / "Other";
+        std::filesystem::create_directories(other);
+        Par_Values values = Par_Defaults();
+        values[Par("MQTT_Server_Port")] = "8883";
+        QVERIFY(Save_ParGen_File(other / "ParGen.xml", values).ok);
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, Par_Defaults()).ok);
+
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        history->Compare_With(other.string());
+        QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
+        QTreeWidgetItem* port = history->TV_Changes->topLevelItem(0)->child(0);
+        QCOMPARE(port->text(1), QStringLiteral("8883"));
+        QCOMPARE(port->text(2), QStringLiteral("1883"));
+        QVERIFY(history->L_Changes->text().contains(QString::fromStdString(other.string())));
+
+        const std::string pdf = (std::filesystem::path(c.Program_Dir()) / "changes.pdf").string();
+        QVERIFY(history->Save_Pdf(pdf));
+        QFile file(QString::fromStdString(pdf));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(!QFile::exists(QString::fromStdString(pdf + ".tmp")));
+
+        // A folder that is not there is said, the view stays.
+        history->Compare_With((other / "nothing").string());
+        QCOMPARE(c.messages.shown.size(), std::size_t{1});
+        QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
+        history->hide();
+    }
+
+    void A_Tampered_History_Is_Shown() {
+        Test_Configurator c;
+        Open_Plant(c);
+        Set_Client_Id_In_Window(c, QStringLiteral("a"));
+        const std::string path = c.state.Active_Project_Dir + "/" + History_File_Name;
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace("\"a\"", "\"b\"");
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        QVERIFY(history->L_Problems->text().startsWith(QString::fromStdString(c.state.Text(2044))));
+        QVERIFY(history->L_Problems->text().contains(QStringLiteral("line 2: altered")));
+        history->hide();
+    }
+
+    void The_Update_Dialog_Counts_The_Changes_Of_Its_Address() {
+        Test_Configurator c;
+        Open_Plant(c);
+        c.state.Device_IP_Address = "127.0.0.1";
+        gui::TFBoot* boot = c.context.dialogs.FBoot;
+        // The specified controls stay where they were.
+        QCOMPARE(boot->P_Button->geometry(), QRect(0, 190, 449, 40));
+        QCOMPARE(boot->Btn_Update->geometry(), QRect(132, 6, 228, 28));
+        QCOMPARE(boot->P_Options->geometry().top(), 118);
+
+        boot->show();
+        QApplication::processEvents();
+        QCOMPARE(boot->L_Update_Changes->text(), QString::fromStdString(c.state.Text(2031)));
+        QVERIFY(!boot->Btn_Update_Changes->isEnabled());
+        boot->hide();
+
+        Par_Values values = Par_Defaults();
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
+        Deployment_Input deployed;
+        deployed.address = "127.0.0.1";
+        QVERIFY(Write_Deployment_Record(c.state.Active_Project_Dir, deployed).ok);
+        values[Par("MQTT_Client_ID")] = "moved-on";
+        values[Par("NTP_Server_URL")] = "pool.ntp.org";
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
+
+        boot->show();
+        QApplication::processEvents();
+        QCOMPARE(boot->L_Update_Changes->text(),
+                 QStringLiteral("Changes since the last update of this address: 2"));
+        QVERIFY(boot->Btn_Update_Changes->isEnabled());
+        // Another address was never updated from here.
+        boot->E_IP4->setText(QStringLiteral("2"));
+        QCOMPARE(boot->L_Update_Changes->text(), QString::fromStdString(c.state.Text(2031)));
+        boot->E_IP4->setText(QStringLiteral("1"));
+
+        int shown = -1;
+        When_Modal([&](QWidget* dialog) {
+            auto* changes = qobject_cast<gui::TFChanges*>(dialog);
+            if (changes) shown = changes->TV_Changes->Change_Count();
+            dialog->close();
+        });
+        boot->Btn_Update_Changes->click();
+        QCOMPARE(shown, 2);
+        boot->hide();
+    }
+};
+
+} // namespace cfr::test
+
+QTEST_MAIN(cfr::test::Test_History_Window)
+#include "test_history_window.moc"
