@@ -4,6 +4,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
+# A test that hangs fails after this many seconds instead of holding the run for ctest's 25 minutes
+# (tests that need longer say so themselves).
+CTEST_TIMEOUT ?= 600
+CTEST_ARGS = --output-on-failure -j $(CTEST_JOBS) --timeout $(CTEST_TIMEOUT)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
 
 .PHONY: all deps build run install package test test-main test-package test-asan check-format format bench screenshots \
@@ -47,13 +51,13 @@ test: deps
 	$(MAKE) --no-print-directory check-format
 
 test-main: build
-	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
+	cd $(BUILD) && ctest $(CTEST_ARGS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCFR117_SANITIZE=ON -DCFR117_BENCH=OFF -DCFR117_TWIN=OFF
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(CTEST_JOBS)
+		ctest $(CTEST_ARGS)
 
 check-format: deps
 	bash scripts/check-format.sh

@@ -12,7 +12,7 @@ packages=(
     python3
     libssl-dev openssl
     libmosquitto-dev mosquitto mosquitto-clients
-    dpkg-dev fakeroot desktop-file-utils
+    dpkg-dev fakeroot desktop-file-utils lintian
     pkg-config libxcb1-dev xvfb
 )
 

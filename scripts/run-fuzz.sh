@@ -15,23 +15,44 @@ mkdir -p "$build/crashes" "$build/corpus"
 # The targets' project folders: libFuzzer ends a timed run without removing them itself.
 scratch=$(mktemp -d -p /dev/shm cfr117-fuzz.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Each process makes its own project folder in it (named by its process id).
 export CFR117_FUZZ_DIR=$scratch
-status=0
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(cd "$build/bin" && ls fuzz_*))
-for name in "${targets[@]}"; do
-    target="$build/bin/$name"
-    [ -x "$target" ] || { echo "no fuzz target $name"; status=1; continue; }
-    seeds="tests/fuzz/corpus/${name#fuzz_}"
-    work="$build/corpus/$name"
+# Each target runs single-threaded for its own time: FUZZ_JOBS of them at once (one per core by
+# default) give each the same number of runs as one after the other, in a fraction of the wait.
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+run_target() {
+    local name=$1 target="$build/bin/$1"
+    [ -x "$target" ] || { echo "no fuzz target $name" >"$build/$name.log"; return 1; }
+    local seeds="tests/fuzz/corpus/${name#fuzz_}" work="$build/corpus/$name"
     mkdir -p "$work"
-    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-          -artifact_prefix="$build/crashes/$name-")
+    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$build/crashes/$name-")
     [ -f "tests/fuzz/fuzz.dict" ] && args+=(-dict=tests/fuzz/fuzz.dict)
-    corpora=("$work")
+    local corpora=("$work")
     [ -d "$seeds" ] && corpora+=("$seeds")
-    echo "== $name for ${seconds}s"
-    if ! ASAN_OPTIONS=detect_leaks=1 "$target" "${args[@]}" "${corpora[@]}" >"$build/$name.log" 2>&1; then
+    ASAN_OPTIONS=detect_leaks=1 "$target" "${args[@]}" "${corpora[@]}" \
+        >"$build/$name.log" 2>&1
+}
+
+echo "== ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+running=0
+for name in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    (if run_target "$name"; then echo ok; else echo failed; fi >"$scratch/$name.result") &
+    running=$((running + 1))
+done
+wait
+
+status=0
+for name in "${targets[@]}"; do
+    echo "== $name"
+    if [ "$(cat "$scratch/$name.result" 2>/dev/null)" != ok ]; then
         echo "FAILED: $name (see $build/$name.log and $build/crashes/)"
         tail -n 40 "$build/$name.log"
         status=1

@@ -8,8 +8,10 @@ build=${1:-build}
 deb=$(ls "$build"/cfr117_1.001_amd64.deb)
 work=$(mktemp -d)
 app=""
+twin=""
 cleanup() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+    if [ -n "$twin" ]; then kill -9 "$twin" 2>/dev/null || true; wait "$twin" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,8 +26,51 @@ for library in libqt6widgets6 libpugixml1v5 libstdc++6 nodejs; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
+# Debian's own check of the package: an error fails, the warnings are shown.
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors in $(basename "$deb")"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# What the package holds of the twin's modules: their code and licences, nothing of their development
+# (dotfiles, tests, documents, type declarations), with the modes of a Debian package.
+modules=$root/usr/lib/cfr117/twin/node_modules
+unwanted=$(cd "$modules" && find . -mindepth 1 \( -name '.*' -o -name '*.ts' -o -name '*.map' \
+    -o \( -name '*.md' ! -iname 'licen*' ! -iname 'authors*' \) -o -type d \( -name test -o -name tests -o -name docs -o -name examples \) \) \
+    -printf '%p\n' | head -n 5)
+[ -z "$unwanted" ] || fail "the twin's modules hold files it never runs: $unwanted"
+odd_modes=$(find "$root" -mindepth 1 \( \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -perm 0755 \) \) \
+    -printf '%m %P\n' | head -n 5)
+[ -z "$odd_modes" ] || fail "files or folders with unusual modes: $odd_modes"
+# The copyright file is machine-readable and names every bundled module with a licence.
+python3 - "$root" <<'END' || fail "the copyright file does not list every bundled module with its licence"
+import os, sys
+root = sys.argv[1]
+text = open(f"{root}/usr/share/doc/cfr117/copyright", encoding="utf-8").read()
+paragraphs = [p for p in text.split("\n\n") if p.strip()]
+assert paragraphs[0].startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+listed = {}
+for paragraph in paragraphs:
+    fields = dict(line.split(": ", 1) for line in paragraph.splitlines() if not line.startswith(" ") and ": " in line)
+    if "Files" in fields:
+        assert fields.get("License") and fields.get("Copyright"), paragraph
+        listed[fields["Files"]] = fields["License"]
+modules = os.path.join(root, "usr/lib/cfr117/twin/node_modules")
+def is_module(folder):
+    parent = os.path.dirname(folder)
+    if os.path.basename(parent).startswith("@"):
+        parent = os.path.dirname(parent)
+    return os.path.basename(parent) == "node_modules" and os.path.isfile(os.path.join(folder, "package.json"))
+missing = []
+for folder, dirs, files in os.walk(modules):
+    if folder != modules and is_module(folder):
+        key = "usr/lib/cfr117/twin/node_modules/" + os.path.relpath(folder, modules) + "/*"
+        if key not in listed:
+            missing.append(key)
+assert not missing, missing[:5]
+print(f"copyright: {len(listed)} paragraphs, every one of the bundled modules listed")
+END
+zcat "$root/usr/share/doc/cfr117/changelog.Debian.gz" | head -n 1 | grep -q '^cfr117 (1\.001) ' ||
+    fail "changelog.Debian.gz does not start with this version"
 id=example.kelvor.CFR117
 for file in usr/bin/cfr117 usr/bin/cfr117-cli "usr/share/applications/$id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
@@ -74,6 +119,38 @@ END
 [ ! -e "$root/usr/lib/cfr117/twin/node_modules/typescript" ] || fail "the twin's build tools are in the package"
 twin_out=$(node "$root/usr/lib/cfr117/twin/dist/src/main.js" 2>&1) && fail "the twin ran without a model"
 [[ "$twin_out" == *"--model FILE is missing"* ]] || fail "the installed twin does not load: $twin_out"
+# The trimmed modules run: the packaged twin serves a compiled default configuration over OPC UA on
+# 127.0.0.1 (its broker is a closed port there: the MQTT side only retries).
+project=$work/project
+mkdir -p "$project"
+"$root/usr/bin/cfr117-cli" compile "$project" >/dev/null || fail "cfr117-cli could not compile a default configuration"
+read -r opcua_port closed_port < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(2)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+"$root/usr/bin/cfr117-cli" twin "$project" --broker "mqtt://127.0.0.1:$closed_port" --opcua-port "$opcua_port" \
+    --pki "$work/twin-pki" >"$work/twin.log" 2>&1 &
+twin=$!
+python3 - "$opcua_port" "$twin" <<'END' || { cat "$work/twin.log" >&2; fail "the packaged twin does not serve OPC UA"; }
+import os, socket, sys, time
+deadline = time.time() + 120
+while time.time() < deadline:
+    with open(f"/proc/{sys.argv[2]}/stat") as stat:  # ended (gone or a zombie): fail at once
+        if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+            sys.exit(1)
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=1).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.2)
+sys.exit(1)
+END
+kill "$twin"
+for _ in $(seq 1 50); do kill -0 "$twin" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$twin" 2>/dev/null || true
+wait "$twin" 2>/dev/null || true
+twin=""
 zcat "$root/usr/share/man/man1/cfr117-cli.1.gz" | grep -q '^\.TH CFR117\\-CLI 1' || fail "the manual page has no title line"
 zcat "$root/usr/share/man/man1/cfr117.1.gz" | grep -q '^\.TH CFR117 1' || fail "cfr117(1) has no title line"
 for option in program update help version; do
