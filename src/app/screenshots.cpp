@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
         shooter.Save_Dialog(d.FHistory, "history");
         shooter.Save_Dialog(d.FBoot, "update_device_changes");
         const cfr::Update_Changes changes = cfr::Changes_Since_Last_Update(dir, state.Device_IP_Address);
-        cfr::gui::Change_Report report;
+        cfr::Change_Report report;
         report.configuration = state.Active_Project_Name;
         report.before = {"deployments/" + std::filesystem::path(changes.last_folder).filename().string(),
                          changes.last_time, "anna"};

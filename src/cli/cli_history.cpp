@@ -2,8 +2,10 @@
 // update would change), a project file as one line per setting for git, and the change history.
 
 #include "app/file_util.h"
+#include "app/program_dir.h"
 #include "app/report_text.h"
 #include "commands.h"
+#include "history/change_report.h"
 #include "history/config_diff.h"
 #include "history/deployments.h"
 #include "history/diff_report.h"
@@ -12,6 +14,13 @@
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -26,6 +35,75 @@ const Shared_State& English() {
         return built;
     }();
     return state;
+}
+
+// A side of the report as the reviewer knows it: a deployment record by its time and user, a
+// configuration folder by its last history entry.
+Report_Side Report_Side_Of(const std::string& path) {
+    Report_Side side{path, "", ""};
+    if (Is_Deployment_Folder(path)) {
+        const Deployment_Record record = Read_Deployment_Record(path);
+        side.time = record.time;
+        side.user = record.user;
+    } else if (Directory_Exists(path)) {
+        const History_Read history = Read_History(path);
+        if (!history.entries.empty()) {
+            side.time = history.entries.back().time;
+            side.user = history.entries.back().user;
+        }
+    }
+    return side;
+}
+
+// Runs `program` with `arguments` and waits for it; its exit status, or -1 when it could not start.
+int Run_And_Wait(const std::string& program, const std::vector<std::string>& arguments, std::string& error) {
+    std::vector<char*> argv;
+    std::vector<std::string> all{program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int started = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (started != 0) {
+        error = std::strerror(started);
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return -1;
+        }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    error = "ended by signal " + std::to_string(WTERMSIG(status));
+    return -1;
+}
+
+// The change report as PDF, painted by cfr117-report-pdf beside this program (the command line
+// itself links no Qt). Empty when written, else why not.
+std::string Write_Pdf(const std::string& pdf, const Change_Report& report) {
+    const std::filesystem::path painter = Executable_Dir("cfr117-cli") / "cfr117-report-pdf";
+    if (::access(painter.c_str(), X_OK) != 0)
+        return painter.string() + " is missing: the PDF report needs it beside cfr117-cli";
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "cfr117-report-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return pattern + ": " + std::strerror(errno);
+    ::close(fd);
+    const std::string layout = pattern;
+    const Save_Result saved =
+        Write_File_Atomic(layout, Report_Layout_Json(Change_Report_Layout(report, English())));
+    if (!saved.ok) {
+        std::filesystem::remove(layout, ec);
+        return layout + ": " + saved.error;
+    }
+    std::string error;
+    const int status = Run_And_Wait(painter.string(), {layout, pdf}, error);
+    std::filesystem::remove(layout, ec);
+    if (status == 0) return {};
+    if (status < 0) return painter.string() + ": " + error;
+    return pdf + ": cannot be written (" + painter.filename().string() + " exit " + std::to_string(status) +
+           ")";
 }
 
 } // namespace
@@ -47,18 +125,22 @@ void Record_History(const std::string& project_dir, std::string_view command, co
 int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> sides;
     bool json = false;
+    std::optional<std::string> pdf;
     bool usage_error = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--json" && !json)
             json = true;
+        else if (arg == "--pdf" && !pdf && i + 1 < args.size() && !args[i + 1].empty())
+            pdf = args[++i];
         else if (!arg.empty() && !arg.starts_with("--") && sides.size() < 2)
             sides.push_back(arg);
         else
             usage_error = true;
     }
     if (usage_error || sides.empty()) {
-        err << "Usage: cfr117-cli diff OLD NEW [--json] | diff PROJECT_DIR [--json]\n";
+        err << "Usage: cfr117-cli diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--json] [--pdf "
+               "FILE]\n";
         return 2;
     }
     if (sides.size() == 1) {
@@ -90,6 +172,21 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         Config_Diff shown = diff;
         shown.problems.clear(); // already on standard error
         out << Diff_Text(shown, English());
+    }
+    if (pdf) {
+        Change_Report report;
+        report.configuration = std::filesystem::path(sides[1]).lexically_normal().filename().string();
+        if (report.configuration.empty())
+            report.configuration =
+                std::filesystem::path(sides[1]).lexically_normal().parent_path().filename().string();
+        report.before = Report_Side_Of(sides[0]);
+        report.after = Report_Side_Of(sides[1]);
+        report.changes = diff.changes;
+        report.problems = diff.problems;
+        if (const std::string problem = Write_Pdf(*pdf, report); !problem.empty()) {
+            err << "cfr117-cli diff: the PDF report was not written: " << problem << "\n";
+            return 2;
+        }
     }
     if (!diff.problems.empty()) return 2;
     return diff.Empty() ? 0 : 1;

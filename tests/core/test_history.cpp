@@ -109,6 +109,36 @@ TEST_F(History_Test, OtherFileChangedByHandBeforeASaveIsAnOutsideChange) {
     EXPECT_EQ(history.entries[5].changes.at(0).key, "MQTT_Client_ID");
 }
 
+// A save compares with the snapshot as it stands in .history, even when the same process has just
+// recorded another one there (another instance of the program, or a restored folder, replaced it).
+TEST_F(History_Test, ASaveComparesWithTheSnapshotOnDiskNotAnEarlierReading) {
+    Make_History();
+    Write_Text(dir / ".history" / "ParGen.xml", Par_Gen("x"));
+    Write_Text(dir / "ParGen.xml", Par_Gen("e"));
+    ASSERT_TRUE(Record_Save(dir.str(), "Parameters window", {0}, Stamp(5)).recorded);
+    Temp_Dir other;
+    Write_Text(other / "ParGen.xml", Par_Gen("d"));
+    ASSERT_TRUE(Note_Outside_Changes(other.str(), "open", Stamp(6)).recorded);
+    Write_Text(other / "ParGen.xml", Par_Gen("f"));
+    ASSERT_TRUE(Record_Save(other.str(), "Parameters window", {0}, Stamp(7)).recorded);
+
+    struct Case {
+        const Temp_Dir& folder;
+        std::string old_value;
+        std::string new_value;
+    };
+    for (const Case& expected : {Case{dir, "x", "e"}, Case{other, "d", "f"}}) {
+        SCOPED_TRACE(expected.new_value);
+        const History_Read history = Read_History(expected.folder.str());
+        ASSERT_FALSE(history.entries.empty());
+        const History_Entry& last = history.entries.back();
+        ASSERT_EQ(last.changes.size(), 1u);
+        ASSERT_EQ(last.changes[0].fields.size(), 1u);
+        EXPECT_EQ(last.changes[0].fields[0].old_value, expected.old_value);
+        EXPECT_EQ(last.changes[0].fields[0].new_value, expected.new_value);
+    }
+}
+
 TEST_F(History_Test, VerifyNamesTheFirstBrokenEntry) {
     Make_History();
     const auto path = dir / History_File_Name;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace cfr {
 namespace {
 
@@ -75,6 +77,94 @@ TEST_F(History_Cli, DiffAgainstTheLastDeployment) {
     const test::Run_Result run = Run_Cli({"diff", a.str()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.out.find("Position: 10 -> 14"), std::string::npos) << run.out;
+}
+
+// Pages of a PDF as Qt's writer stores them: one "/Type /Page" object per page.
+int Pdf_Pages(const std::string& pdf) {
+    int pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    return pages;
+}
+
+std::string Many_Vars(int count, int shift) {
+    std::string rows;
+    for (int i = 0; i < count; ++i)
+        rows += "<row Enable=\"Y\" Type=\"Int32\" Position=\"" + std::to_string(4 * i + shift) +
+                "\" Length=\"4\" Name=\"V" + std::to_string(i) + "\" ReadWrite=\"Read Only\" Mnemonic=\"\"/>";
+    return "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows + "</OPC_UA_Server_Variables></OPC_UA_Server>";
+}
+
+TEST_F(History_Cli, DiffWritesThePdfReport) {
+#ifndef CFR117_REPORT_PAINTER
+    GTEST_SKIP() << "built without the windows: no report painter";
+#endif
+    Temp_Dir many;
+    Write_Text(many / "OPC_UA_Server.xml", Many_Vars(120, 1));
+    Write_Text(a / "Ethernet_Update.xml", "<job/>");
+    Deployment_Input input;
+    input.address = "127.0.0.1";
+    input.job_file = (a / "Ethernet_Update.xml").string();
+    input.who = {"anna", "desk1"};
+    ASSERT_TRUE(Write_Deployment_Record(a.str(), input).ok);
+    Write_Text(a / "OPC_UA_Server.xml", Vars("14"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> sides;
+        int exit_code;
+        bool several_pages;
+    };
+    const Case cases[] = {
+        {"no difference", {b.str(), b.str()}, 0, false},
+        {"one change", {a.str(), b.str()}, 1, false},
+        {"against the last deployment", {a.str()}, 1, false},
+        {"many changes", {a.str(), many.str()}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path pdf = b / "report.pdf";
+        std::filesystem::remove(pdf);
+        std::vector<std::string> args{"diff"};
+        args.insert(args.end(), c.sides.begin(), c.sides.end());
+        args.insert(args.end(), {"--pdf", pdf.string()});
+        const test::Run_Result run = Run_Cli(args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        const std::string bytes = test::Read_Text(pdf);
+        ASSERT_TRUE(bytes.starts_with("%PDF")) << run.err;
+        const int pages = Pdf_Pages(bytes);
+        if (c.several_pages)
+            EXPECT_GT(pages, 1);
+        else
+            EXPECT_EQ(pages, 1);
+        EXPECT_FALSE(std::filesystem::exists(pdf.string() + ".tmp"));
+    }
+}
+
+TEST_F(History_Cli, DiffPdfThatCannotBeWrittenExitsWithTwo) {
+    // A copy of the tool without the painter beside it, and a PDF in a folder that is not there.
+    Temp_Dir alone;
+    std::filesystem::copy_file(CFR117_CLI_PATH, alone / "cfr117-cli");
+    std::filesystem::permissions(alone / "cfr117-cli", std::filesystem::perms::owner_all);
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string pdf;
+        const char* err;
+    };
+    std::vector<Case> cases{{"painter missing", (alone / "cfr117-cli").string(), (alone / "r.pdf").string(),
+                             "cfr117-report-pdf is missing"}};
+#ifdef CFR117_REPORT_PAINTER
+    cases.push_back({"folder missing", CFR117_CLI_PATH, (alone / "no" / "r.pdf").string(), "not written"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::Run_Result run = test::Run_Program(c.program, {"diff", a.str(), b.str(), "--pdf", c.pdf});
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(c.pdf));
+    }
+    EXPECT_EQ(Run_Cli({"diff", a.str(), b.str(), "--pdf"}).exit_code, 2);
 }
 
 TEST_F(History_Cli, ShowIsOneLinePerSetting) {

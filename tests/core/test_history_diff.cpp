@@ -1,6 +1,7 @@
 // The semantic diff of two configurations: rows matched by key, moved rows, changed fields,
 // parameters with their captions, unsaved rows left out, unreadable files, and two device images.
 
+#include "history/change_report.h"
 #include "history/config_diff.h"
 #include "history/diff_report.h"
 #include "image/USaveBincc.h"
@@ -8,6 +9,8 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace cfr {
 namespace {
@@ -256,6 +259,59 @@ TEST(History_Diff, BanksComparedByDecodedRecords) {
     ASSERT_EQ(missing.problems.size(), 1u);
     EXPECT_NE(missing.problems[0].find("bank2.bin: missing"), std::string::npos);
     EXPECT_FALSE(missing.Empty()); // banks 1 and 3 still compared
+}
+
+// The change report's layout: what both the window's PDF and the command line's PDF paint.
+TEST(History_Report, LayoutHoldsSidesChangesAndProblems) {
+    Shared_State state;
+    Fill_Default_Texts(state);
+    Change_Report report;
+    report.configuration = "Line1";
+    report.before = {"deployments/a", "2026-12-01T10:00:00Z", "anna"};
+    report.after = {"Line1", "2026-12-13T11:30:05Z", "ben"};
+    report.problems = {"ParGen.xml: cannot be read"};
+    Change change;
+    change.section = Diff_Section::Publish;
+    change.key = "plant/a";
+    change.old_row = change.new_row = 3;
+    change.fields = {{"Template", "{\n$VALUE$}", "$VALUE$"}, {"QoS", "1", "2"}};
+    report.changes = {change};
+    const Report_Layout layout = Change_Report_Layout(report, state);
+    EXPECT_EQ(layout.title, state.Text(2033) + " - Line1");
+    EXPECT_EQ(Page_Number_Text(layout, 2, 5), "Page 2 of 5");
+
+    const auto has = [&](const std::string& what, const std::string& old_value,
+                         const std::string& new_value) {
+        return std::any_of(layout.lines.begin(), layout.lines.end(), [&](const Report_Line& line) {
+            return line.what == what && line.old_value == old_value && line.new_value == new_value;
+        });
+    };
+    EXPECT_TRUE(has("deployments/a", "2026-12-01T10:00:00Z", "anna"));
+    EXPECT_TRUE(has("Line1", "2026-12-13T11:30:05Z", "ben"));
+    EXPECT_TRUE(has("ParGen.xml: cannot be read", "", ""));
+    EXPECT_TRUE(has("Template", "{ \u21b5 $VALUE$}", "$VALUE$")) << "a line break stays on its line";
+    EXPECT_TRUE(has("QoS", "1", "2"));
+
+    std::string error;
+    const std::optional<Report_Layout> back = Report_Layout_From_Json(Report_Layout_Json(layout), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->title, layout.title);
+    EXPECT_EQ(back->page_number, layout.page_number);
+    ASSERT_EQ(back->lines.size(), layout.lines.size());
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back->lines[i].indent, layout.lines[i].indent);
+        EXPECT_EQ(back->lines[i].bold, layout.lines[i].bold);
+        EXPECT_EQ(back->lines[i].what, layout.lines[i].what);
+        EXPECT_EQ(back->lines[i].old_value, layout.lines[i].old_value);
+        EXPECT_EQ(back->lines[i].new_value, layout.lines[i].new_value);
+    }
+    for (const char* bad : {"", "[]", "{\"lines\":{}}", "{\"lines\":[1]}", "{\"lines\":["}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Report_Layout_From_Json(bad, error));
+        EXPECT_FALSE(error.empty());
+        error.clear();
+    }
 }
 
 } // namespace

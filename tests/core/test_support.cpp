@@ -43,6 +43,10 @@ std::string Read_Text(const std::filesystem::path& path) {
 }
 
 Run_Result Run_Cli(const std::vector<std::string>& args) {
+    return Run_Program(CFR117_CLI_PATH, args);
+}
+
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args) {
     const Temp_Dir output;
     const std::string out_path = (output / "out").string();
     const std::string err_path = (output / "err").string();
@@ -50,14 +54,14 @@ Run_Result Run_Cli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {CFR117_CLI_PATH};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     Run_Result result;
-    if (posix_spawn(&pid, CFR117_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

@@ -35,6 +35,8 @@ struct Run_Result {
     std::string err;
 };
 Run_Result Run_Cli(const std::vector<std::string>& args);
+// The same for a copy of the command line tool elsewhere (to test what it finds beside itself).
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args);
 
 struct Shown_Message {
     std::string kind; // "error", "warning", "question", "information"

@@ -325,7 +325,7 @@ const std::vector<Window_Row>& Windows() {
          }},
         {"update, changes since the last update",
          [](C& c, Keep&) -> QWidget* {
-             gui::Change_Report report;
+             Change_Report report;
              report.before = {"deployments/20261213T100000Z-127.0.0.1", "2026-12-13T10:00:00Z", "anna"};
              report.after = {c.state.Active_Project_Dir, "", ""};
              Change change;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace cfr {
@@ -179,23 +181,79 @@ File_Set Read_Set(const std::string& dir, bool base, std::string& error) {
     return set;
 }
 
-// The semantic changes between two sets of files, for the files in `which` only.
-std::vector<Change> Changes_Between(const File_Set& before, const File_Set& after,
-                                    const std::vector<bool>& which, const std::string& dir) {
-    Configuration_Bytes a;
-    Configuration_Bytes b;
+// The sides of the files in `which` as the comparison reads them; a file that is not there on one
+// side counts as empty: its rows are removed or added.
+Configuration_Bytes Bytes_Of(const File_Set& files, const std::vector<bool>& which) {
+    Configuration_Bytes bytes;
     const std::string* Configuration_Bytes::*members[Project_File_Count] = {
         &Configuration_Bytes::par_gen, &Configuration_Bytes::opc_ua, &Configuration_Bytes::mqtt};
     for (int i = 0; i < Project_File_Count; ++i) {
-        if (!which[static_cast<std::size_t>(i)]) continue;
         const auto at = static_cast<std::size_t>(i);
-        // A file that is not there on one side counts as empty: its rows are removed or added.
-        a.*members[i] = before[at] ? &*before[at] : nullptr;
-        b.*members[i] = after[at] ? &*after[at] : nullptr;
+        if (which[at] && files[at]) bytes.*members[i] = &*files[at];
     }
-    const Configuration_View old_view = Read_Configuration_Bytes(a, dir);
-    const Configuration_View new_view = Read_Configuration_Bytes(b, dir);
-    return Diff_Configurations(old_view, new_view).changes;
+    return bytes;
+}
+
+// The last side a save read, kept parsed per folder: the next save of the same files compares
+// with exactly these bytes (the snapshot it recorded), so it reads only the new side. A hit needs
+// the same folder, the same files and the same bytes, so an outside change or another process's
+// save can never be compared with a stale reading.
+class Parsed_Snapshots {
+public:
+    std::shared_ptr<const Configuration_View> Find(const std::string& dir, const File_Set& files,
+                                                   const std::vector<bool>& which) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const Snapshot& kept : kept_snapshots)
+            if (kept.dir == dir && kept.which == which && Same_Bytes(kept.files, files, which))
+                return kept.view;
+        return nullptr;
+    }
+
+    void Keep(const std::string& dir, const File_Set& files, const std::vector<bool>& which,
+              std::shared_ptr<const Configuration_View> view) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::erase_if(kept_snapshots, [&](const Snapshot& kept) { return kept.dir == dir; });
+        if (kept_snapshots.size() >= Capacity) kept_snapshots.erase(kept_snapshots.begin());
+        Snapshot snapshot{dir, which, {}, std::move(view)};
+        for (std::size_t i = 0; i < which.size(); ++i)
+            if (which[i]) snapshot.files[i] = files[i];
+        kept_snapshots.push_back(std::move(snapshot));
+    }
+
+private:
+    static constexpr std::size_t Capacity = 4;
+    struct Snapshot {
+        std::string dir;
+        std::vector<bool> which;
+        File_Set files;
+        std::shared_ptr<const Configuration_View> view;
+    };
+    static bool Same_Bytes(const File_Set& kept, const File_Set& files, const std::vector<bool>& which) {
+        for (std::size_t i = 0; i < which.size(); ++i)
+            if (which[i] && kept[i] != files[i]) return false;
+        return true;
+    }
+    std::mutex mutex;
+    std::vector<Snapshot> kept_snapshots;
+};
+
+Parsed_Snapshots& Snapshots() {
+    static Parsed_Snapshots snapshots;
+    return snapshots;
+}
+
+// The semantic changes between two sets of files, for the files in `which` only.
+std::vector<Change> Changes_Between(const File_Set& before, const File_Set& after,
+                                    const std::vector<bool>& which, const std::string& dir) {
+    std::shared_ptr<const Configuration_View> old_view = Snapshots().Find(dir, before, which);
+    if (!old_view)
+        old_view = std::make_shared<const Configuration_View>(
+            Read_Configuration_Bytes(Bytes_Of(before, which), dir));
+    auto new_view =
+        std::make_shared<const Configuration_View>(Read_Configuration_Bytes(Bytes_Of(after, which), dir));
+    std::vector<Change> changes = Diff_Configurations(*old_view, *new_view).changes;
+    Snapshots().Keep(dir, after, which, std::move(new_view));
+    return changes;
 }
 
 class Recorder {

@@ -1,31 +1,18 @@
 #pragma once
-// The change report for a review, as PDF: the configuration, the two sides compared with their
-// times and users, the changes grouped as the windows show them (old and new side by side), a
-// header on every page and page numbers. Written with Qt's own PDF writer, atomically.
+// The change report for a review, as PDF: the layout of history/change_report.h painted with Qt's
+// own PDF writer, a header on every page and page numbers, written atomically. The History window
+// and the painter program that `cfr117-cli diff --pdf` runs both use it.
 
 #include "app/shared_state.h"
-#include "history/config_diff.h"
+#include "history/change_report.h"
 
 #include <string>
-#include <vector>
 
 namespace cfr::gui {
 
-struct Report_Side {
-    std::string name; // folder, file or "history entry 12"
-    std::string time;
-    std::string user;
-};
-
-struct Change_Report {
-    std::string configuration;
-    Report_Side before;
-    Report_Side after;
-    std::vector<Change> changes;
-    std::vector<std::string> problems;
-};
-
 // Empty when written; else why not (the old file, if any, is left as it was).
+std::string Write_Report_Layout_Pdf(const std::string& path, const Report_Layout& layout);
+
 std::string Write_Change_Report_Pdf(const std::string& path, const Change_Report& report,
                                     const Shared_State& state);
 
