@@ -6,6 +6,7 @@
 #include "app/projects.h"
 #include "app/settings.h"
 #include "app/text_util.h"
+#include "fleet/TFFleet.h"
 #include "fleet/fleet.h"
 #include "image/USaveBincc.h"
 #include "lang/text_table.h"
@@ -127,8 +128,10 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
     Btn_MQTT_Set_Topic =
         make_button("Btn_MQTT_Set_Topic", 80, 244, 170, 36, QStyle::SP_FileDialogContentsView);
     Btn_CreateBin = make_button("Btn_CreateBin", 80, CreateBin_Top, 170, 36, QStyle::SP_ArrowUp);
-    for (Picture_Button* step :
-         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic, Btn_CreateBin})
+    // Under Open, beside the update step: the fleet is updated from the same configuration.
+    Btn_Fleet = make_button("Btn_Fleet", 258, CreateBin_Top, 170, 36, QStyle::SP_DriveNetIcon);
+    for (Picture_Button* step : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic,
+                                 Btn_CreateBin, Btn_Fleet})
         step->Set_Left_Aligned(true);
 
     L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
@@ -198,6 +201,7 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FMQTT_Set_Topic = new TFMQTT_Set_Topic(context, this);
     d.FTopicTemplate = new TFTopicTemplate(context, this);
     d.FData_Map = new TFData_Map(context, this);
+    d.FFleet = new TFFleet(context, this);
 }
 
 void TFTessaroeFirmWare::Create_Dialogs_After_First_Paint() {
@@ -230,6 +234,8 @@ void TFTessaroeFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(Q(T(26)));
     Btn_MQTT_Set_Topic->setText(Q(T(53)));
     Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
+    Btn_Fleet->setText(Q(T(2176)));
+    Btn_Fleet->setToolTip(Q(T(2177)));
     Set_Configuration_Labels(); // and fits the labels to the texts
 }
 
@@ -266,6 +272,7 @@ void TFTessaroeFirmWare::Change_Language() {
     if (d.FOpenConf) d.FOpenConf->Set_Lang();
     if (d.FSoftOptions) d.FSoftOptions->Set_Lang();
     if (d.FBoot) d.FBoot->Set_Lang();
+    if (d.FFleet) d.FFleet->Set_Lang();
     if (d.FParGen) d.FParGen->Set_Lang();
     if (d.FOPC_UA_Server_Access) d.FOPC_UA_Server_Access->Set_Lang();
     if (d.FMQTT_Set_Topic) d.FMQTT_Set_Topic->Set_Lang();
@@ -307,6 +314,17 @@ void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
         d.FMQTT_Set_Topic->exec();
     else if (Sender == Btn_CreateBin)
         Update_Device();
+    else if (Sender == Btn_Fleet)
+        Show_Fleet();
+}
+
+void TFTessaroeFirmWare::Show_Fleet() {
+    TFFleet* fleet = context.dialogs.FFleet;
+    // Not modal: the window stays at hand while its devices are updated. A second click brings
+    // the open window forward without reloading what it shows.
+    if (!fleet->isVisible()) fleet->show();
+    fleet->raise();
+    fleet->activateWindow();
 }
 
 void TFTessaroeFirmWare::Create_New_Project() {

@@ -28,6 +28,7 @@ class TFBoot;
 class TFMQTT_Set_Topic;
 class TFTopicTemplate;
 class TFData_Map;
+class TFFleet;
 class File_Chooser;
 
 struct Dialogs {
@@ -41,6 +42,7 @@ struct Dialogs {
     TFMQTT_Set_Topic* FMQTT_Set_Topic = nullptr;
     TFTopicTemplate* FTopicTemplate = nullptr;
     TFData_Map* FData_Map = nullptr;
+    TFFleet* FFleet = nullptr;
 };
 
 // The maker's web server; `cfr117 --update-server URL` replaces it.
