@@ -109,6 +109,7 @@ TFFleet::TFFleet(Gui_Context& context_, QWidget* parent)
     SG_Status->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG_Status->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG_Status->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SG_Status->horizontalHeader()->setDefaultSectionSize(150); // "passed at 12:00:00" on one line
     SG_Status->horizontalHeader()->setStretchLastSection(true);
     body->addWidget(SG_Status, 2);
 
