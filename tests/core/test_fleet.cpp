@@ -98,6 +98,18 @@ TEST(Fleet_Sheet, Reads_As_The_File_With_The_Lines_Of_The_Sheet) {
     EXPECT_FALSE(Read_Fleet_Sheet({{"", ""}}, state).problems.empty());
 }
 
+TEST(Fleet_Sheet, A_File_With_Problems_Is_Shown_With_All_It_Holds) {
+    // Ragged rows keep every cell: a save from the window drops nothing.
+    const Fleet_File_Sheet ragged = Fleet_Csv_Sheet("Device;Address\r\nL1;10.0.0.1;extra\r\nL2\r\n", 10);
+    EXPECT_TRUE(ragged.whole);
+    EXPECT_EQ(ragged.sheet, (Fleet_Sheet{{"Device", "Address"}, {"L1", "10.0.0.1", "extra"}, {"L2"}}));
+    // More lines than the sheet holds, or text that is not CSV: not whole.
+    const Fleet_File_Sheet cut = Fleet_Csv_Sheet("Device,Address\nL1,1\nL2,2\n", 2);
+    EXPECT_FALSE(cut.whole);
+    EXPECT_EQ(cut.sheet.size(), 2u);
+    EXPECT_FALSE(Fleet_Csv_Sheet(std::string("Device,Address\n\"L1,\xff\xfe\n", 22), 10).whole);
+}
+
 TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
     const Shared_State state = English();
     const Fleet_Read read =

@@ -3,6 +3,7 @@
 // updater (a shell script that keeps each job it was given), Stop, and closing while busy.
 
 #include "app/TFTessaroeFirmWare.h"
+#include "app/file_util.h"
 #include "fleet/TFFleet.h"
 #include "fleet/fleet_table.h"
 #include "gui_test_support.h"
@@ -117,6 +118,49 @@ private slots:
         QCOMPARE(configurator.main_window->Btn_Fleet->geometry(),
                  QRect(configurator.main_window->Btn_Open->x(), configurator.main_window->Btn_CreateBin->y(),
                        170, 36));
+    }
+
+    void A_Table_With_Problems_Is_Shown_Whole_And_Changes_Are_Not_Lost() {
+        Test_Configurator configurator;
+        Make_Template(configurator);
+        const std::string csv = configurator.state.Active_Project_Dir + "/Fleet.csv";
+        configurator.Write_File("PROJECTS/Plant/Fleet.csv", "Device;Address\r\nL1;127.0.0.11;extra\r\n");
+        TFFleet* fleet = Open_Fleet(configurator);
+        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 3)), QStringLiteral("extra"));
+        QVERIFY2(fleet->M_Log->toPlainText().contains(
+                     "Line 2: the row has 3 cells where the first line names 2 columns"),
+                 qPrintable(fleet->M_Log->toPlainText()));
+
+        // Typed but not saved: closing asks; No discards, and the file stays as it was.
+        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {2, 3}, "more");
+        fleet->Btn_Close->click();
+        QVERIFY(!configurator.messages.shown.empty());
+        QCOMPARE(configurator.messages.shown.back().text,
+                 std::string("The fleet table has changed. Save Fleet.csv before closing?"));
+        QVERIFY(!fleet->isVisible());
+        QCOMPARE(QString::fromStdString(cfr::Read_File(csv).value_or("")),
+                 QStringLiteral("Device;Address\r\nL1;127.0.0.11;extra\r\n"));
+
+        // Yes saves the sheet as it is.
+        configurator.main_window->Btn_Fleet->click();
+        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 3)), QStringLiteral("extra"));
+        fleet->ASG_Fleet->Set_Current_Cell({2, 3});
+        fleet->ASG_Fleet->Clear();
+        configurator.messages.answers.push_back(true);
+        fleet->Btn_Close->click();
+        QVERIFY(!fleet->isVisible());
+        QVERIFY(cfr::Read_File(csv) == std::string("\xEF\xBB\xBF"
+                                                   "Device,Address\r\nL1,127.0.0.11\r\n"));
+
+        // A file that is not CSV is not replaced without asking.
+        configurator.Write_File("PROJECTS/Plant/Fleet.csv", std::string("Device,Address\n\"L1,\xff\n"));
+        configurator.main_window->Btn_Fleet->click();
+        const std::size_t asked = configurator.messages.shown.size();
+        fleet->Btn_Save->click();
+        QCOMPARE(configurator.messages.shown.size(), asked + 1);
+        QCOMPARE(configurator.messages.shown.back().kind, std::string("question"));
+        QVERIFY(cfr::Read_File(csv) == std::string("Device,Address\n\"L1,\xff\n"));
+        fleet->hide();
     }
 
     void Check_Shows_The_Failures_By_Device() {

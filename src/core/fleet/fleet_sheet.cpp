@@ -50,4 +50,21 @@ Fleet_Read Read_Fleet_Sheet(const Fleet_Sheet& sheet, const Shared_State& state)
     return Read_Fleet_Csv(Fleet_Sheet_Csv(sheet), state);
 }
 
+Fleet_File_Sheet Fleet_Csv_Sheet(std::string_view bytes, std::size_t max_lines) {
+    Fleet_File_Sheet result;
+    const Csv_Document document = Read_Csv(bytes);
+    if (!document.errors.empty()) {
+        result.whole = false;
+        return result;
+    }
+    for (const Csv_Record& record : document.records) {
+        if (result.sheet.size() == max_lines) {
+            result.whole = false;
+            break;
+        }
+        result.sheet.push_back(record.fields);
+    }
+    return result;
+}
+
 } // namespace cfr

@@ -23,4 +23,14 @@ std::string Fleet_Sheet_Csv(const Fleet_Sheet& sheet);
 // The sheet read as the file is read, with every problem of its shape.
 Fleet_Read Read_Fleet_Sheet(const Fleet_Sheet& sheet, const Shared_State& state);
 
+// What the window shows of a Fleet.csv: every record of the file as one line of the sheet, ragged
+// rows and cells past the named columns kept, so that a save from the window drops nothing the file
+// holds, even a file that does not pass as a fleet table. `whole` is false when the text is not CSV
+// (nothing is shown) or holds more than `max_lines` records (the rest is not shown).
+struct Fleet_File_Sheet {
+    Fleet_Sheet sheet;
+    bool whole = true;
+};
+Fleet_File_Sheet Fleet_Csv_Sheet(std::string_view bytes, std::size_t max_lines);
+
 } // namespace cfr

@@ -90,6 +90,9 @@ constexpr Default_Text texts[] = {
     {2175, "no, at %1"},
     {2176, "Fleet of Gateways"},
     {2177, "Checks, compiles and updates many gateways made from this configuration"},
+    {2178, "Fleet.csv could not be read whole (see the log): the sheet may not show all it holds. Replace "
+           "the file with the sheet all the same?"},
+    {2179, "The fleet table has changed. Save Fleet.csv before closing?"},
 };
 
 } // namespace

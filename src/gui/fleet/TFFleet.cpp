@@ -5,6 +5,7 @@
 #include "fleet/fleet_compile.h"
 #include "fleet/fleet_update.h"
 #include "lang/text_table.h"
+#include "tables/table_csv.h"
 #include "update/TFTwin.h"
 #include "widgets/file_chooser.h"
 #include "widgets/rule_grid.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTime>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <memory>
 
 namespace cfr::gui {
@@ -27,6 +29,7 @@ constexpr int Client_Height = 640;
 // The sheet: line 1 the column names and up to Fleet_Max_Devices devices.
 constexpr int Sheet_Lines = Fleet_Max_Devices + 1;
 constexpr int Sheet_Min_Columns = 12;
+constexpr int Sheet_Max_Columns = 256; // a fleet table has a few; more is a wrong file
 constexpr int Option_Texts[3] = {1215, 1216, 1217};
 // Status list captions, in Status_Col order.
 constexpr int Status_Texts[] = {2156, 2157, 2158, 2159, 2160, 2161, 2162};
@@ -201,16 +204,30 @@ void TFFleet::FormShow() {
     CB_Update_Option_Read_Back->setChecked(state.Update_Read_Back);
     M_Log->clear();
     PB_Overall->setValue(0);
-    Fleet_Sheet sheet;
-    const std::string path = Join_Path(state.Active_Project_Dir, Fleet_File_Name);
+    Fleet_Sheet sheet = {{Fleet_Device_Column, Fleet_Address_Column}};
+    file_whole = true;
     if (Has_Fleet_File(state.Active_Project_Dir)) {
+        const std::string path = Join_Path(state.Active_Project_Dir, Fleet_File_Name);
         const Fleet_Read read = Read_Fleet_File(path, state);
         for (const Fleet_Problem& problem : read.problems) Log(Q(Fleet_Problem_Text(problem, state)));
-        sheet = Fleet_Table_Sheet(read.table);
-    } else {
-        sheet = {{Fleet_Device_Column, Fleet_Address_Column}};
+        if (read.problems.empty()) {
+            sheet = Fleet_Table_Sheet(read.table);
+        } else {
+            // A table with problems is shown as the file holds it, ragged rows and all, so that a
+            // save from the window drops nothing; one that cannot be shown whole is not replaced
+            // without asking.
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            const std::optional<std::string> bytes =
+                !error && size <= std::uintmax_t{Csv_Max_File_MB} * 1024 * 1024 ? Read_File(path)
+                                                                                : std::nullopt;
+            Fleet_File_Sheet shown =
+                bytes ? Fleet_Csv_Sheet(*bytes, Sheet_Lines) : Fleet_File_Sheet{{}, false};
+            sheet = std::move(shown.sheet);
+            file_whole = shown.whole;
+        }
     }
-    Show_Sheet(sheet);
+    if (!Show_Sheet(sheet)) file_whole = false;
     SG_Status->setRowCount(0);
 }
 
@@ -224,15 +241,19 @@ Fleet_Sheet TFFleet::Sheet() const {
     return sheet;
 }
 
-void TFFleet::Show_Sheet(const Fleet_Sheet& sheet) {
+bool TFFleet::Show_Sheet(const Fleet_Sheet& sheet) {
     std::size_t width = 0;
     for (const auto& line : sheet) width = std::max(width, line.size());
-    Rule_Table table = Sheet_Table(std::max(Sheet_Min_Columns, static_cast<int>(width) + 4));
+    const bool whole = width <= Sheet_Max_Columns && sheet.size() <= static_cast<std::size_t>(Sheet_Lines);
+    width = std::min<std::size_t>(width, Sheet_Max_Columns);
+    Rule_Table table =
+        Sheet_Table(std::clamp(static_cast<int>(width) + 4, Sheet_Min_Columns, Sheet_Max_Columns));
     for (std::size_t row = 0; row < sheet.size() && row < static_cast<std::size_t>(Sheet_Lines); ++row)
-        for (std::size_t col = 0; col < sheet[row].size(); ++col)
+        for (std::size_t col = 0; col < sheet[row].size() && col < width; ++col)
             table.Set_Text(static_cast<int>(row) + 1, static_cast<int>(col) + 1, sheet[row][col]);
     ASG_Fleet->Set_Table(std::move(table));
     ASG_Fleet->Reset_History();
+    return whole;
 }
 
 void TFFleet::resizeEvent(QResizeEvent* event) {
@@ -332,11 +353,13 @@ void TFFleet::Btn_SaveClick() {
     // and every problem is named.
     for (const Fleet_Problem& problem : read.problems) Log(Q(Fleet_Problem_Text(problem, context.state)));
     const std::string path = Join_Path(context.state.Active_Project_Dir, Fleet_File_Name);
+    if (!file_whole && !context.messages.Question(T(2178))) return;
     const Save_Result saved = Write_File_Atomic(path, Fleet_Sheet_Csv(Sheet()));
     if (!saved.ok) {
         context.messages.Error(Fill_Text(T(2163), {path}) + saved.error);
         return;
     }
+    file_whole = true;
     ASG_Fleet->Reset_History();
     Log(Q(Fill_Text(T(2164), {path})));
 }
@@ -543,9 +566,16 @@ void TFFleet::Btn_StopClick() {
 }
 
 bool TFFleet::Ask_To_Close() {
-    if (!busy) return true;
-    if (!context.messages.Question(T(2174))) return false;
-    Btn_StopClick();
+    if (busy) {
+        if (!context.messages.Question(T(2174))) return false;
+        Btn_StopClick();
+        return true;
+    }
+    // Changes not saved: Yes saves (and stays open when that fails), No discards them.
+    if (ASG_Fleet->Changed() && context.messages.Question(T(2179))) {
+        Btn_SaveClick();
+        return !ASG_Fleet->Changed();
+    }
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
 
     // The sheet as it is now in the grid.
     Fleet_Sheet Sheet() const;
-    void Show_Sheet(const Fleet_Sheet& sheet);
+    // False when the sheet cannot show it all (too many lines or columns).
+    bool Show_Sheet(const Fleet_Sheet& sheet);
 
     QLabel* L_Sheet;
     Rule_Grid* ASG_Fleet;
@@ -105,7 +106,7 @@ private:
     std::thread worker;
     std::atomic<bool> stop{false};
     bool busy = false;
-    std::vector<std::size_t> status_rows; // fleet row of each status line
+    bool file_whole = true; // the sheet shows all that Fleet.csv held when it was read
 };
 
 } // namespace cfr::gui
