@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 #include "params/par_gen_elements.h"
 #include "params/par_gen_file.h"
+#include "update/TFTwin.h"
 #include "widgets/file_chooser.h"
 #include "widgets/rule_grid.h"
 
@@ -256,6 +257,34 @@ private slots:
         QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 1)), QStringLiteral("X1"));
         QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 3)), QString());
         configurator.context.files = nullptr;
+    }
+
+    void Run_On_Desk_Saves_The_Sheet_And_Runs_The_Twin_Of_Every_Device() {
+        Test_Configurator configurator;
+        // A stand-in for cfr117-cli that records its arguments and waits to be stopped.
+        configurator.Write_File("fake-cli", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+                                            "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n");
+        QFile::setPermissions(QString::fromStdString(configurator.Program_Dir() + "/fake-cli"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TFFleet* fleet = Open_Fleet(configurator);
+        fleet->F_Twin->Cli_Program = QString::fromStdString(configurator.Program_Dir() + "/fake-cli");
+        Type_Sheet(fleet);
+        fleet->Btn_Run_On_Desk->click();
+        QVERIFY(fleet->F_Twin->isVisible());
+        const cfr::Fleet_Read saved =
+            cfr::Read_Fleet_File(configurator.state.Active_Project_Dir + "/Fleet.csv", configurator.state);
+        QCOMPARE(saved.table.rows.size(), std::size_t{3});
+        fleet->F_Twin->Btn_StartClick();
+        const auto args = [&configurator] {
+            QFile file(QString::fromStdString(configurator.Program_Dir() + "/args.txt"));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY(!args().isEmpty());
+        QVERIFY2(args().startsWith(QString::fromStdString("fleet " + configurator.state.Active_Project_Dir +
+                                                          " twin --json --configured-broker --pki ")),
+                 qPrintable(args()));
+        fleet->F_Twin->reject();
+        QTRY_VERIFY(!fleet->F_Twin->Running());
     }
 
     void Updates_Three_Loopback_Devices_While_The_Window_Stays_Responsive() {
