@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 #include "params/par_gen_elements.h"
 #include "params/par_gen_file.h"
+#include "update/TFBoot.h"
 #include "update/TFTwin.h"
 #include "widgets/file_chooser.h"
 #include "widgets/rule_grid.h"
@@ -305,6 +306,12 @@ private slots:
         QVERIFY(fleet->Busy());
         QVERIFY(fleet->Btn_Stop->isEnabled());
         QVERIFY(!fleet->Btn_Check->isEnabled());
+        // One update at a time: the single update waits for the fleet.
+        configurator.main_window->Btn_CreateBin->click();
+        QCOMPARE(configurator.messages.shown.back().text,
+                 std::string("The fleet is updating its gateways: one update at a time. Update this gateway "
+                             "once the fleet has ended or was stopped."));
+        QVERIFY(!configurator.context.dialogs.FBoot->isVisible());
         // The event loop runs while the updaters do: a timer of the window's thread fires.
         bool fired = false;
         QTimer::singleShot(50, [&fired] { fired = true; });
@@ -375,6 +382,10 @@ private slots:
         QCOMPARE(configurator.messages.shown.back().text, question);
         fleet->Btn_Close->click(); // No again
         QVERIFY(fleet->isVisible());
+        // Closing the main window asks the same; No keeps the program.
+        configurator.main_window->close();
+        QVERIFY(configurator.main_window->isVisible());
+        QCOMPARE(configurator.messages.shown.back().text, question);
         configurator.messages.answers.push_back(true);
         fleet->close();
         QVERIFY(!fleet->isVisible());

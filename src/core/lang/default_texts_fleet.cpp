@@ -93,6 +93,8 @@ constexpr Default_Text texts[] = {
     {2178, "Fleet.csv could not be read whole (see the log): the sheet may not show all it holds. Replace "
            "the file with the sheet all the same?"},
     {2179, "The fleet table has changed. Save Fleet.csv before closing?"},
+    {2180, "The fleet is updating its gateways: one update at a time. Update this gateway once the fleet has "
+           "ended or was stopped."},
 };
 
 } // namespace

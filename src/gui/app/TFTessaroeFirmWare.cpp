@@ -340,6 +340,12 @@ void TFTessaroeFirmWare::Open_Project() {
 
 void TFTessaroeFirmWare::Update_Device() {
     const Shared_State& state = context.state;
+    // One update at a time: the updater takes its one job from beside itself, and the fleet's
+    // update uses the same echo client and program folder.
+    if (context.dialogs.FFleet && context.dialogs.FFleet->Updating()) {
+        context.messages.Warning(T(2180));
+        return;
+    }
     // A fleet's template on its own would put its placeholders into the gateway: ask first.
     if (const std::string names = Template_Placeholder_Names(state.Active_Project_Dir);
         !names.empty() && !context.messages.Question(Fill_Text(T(2142), {names})))
@@ -447,7 +453,12 @@ void TFTessaroeFirmWare::showEvent(QShowEvent* event) {
 }
 
 void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {
-    // Closing always ends the program; a settings file that cannot be written is reported first.
+    // The fleet at work is asked first, as closing its own window would: No keeps the program.
+    if (TFFleet* fleet = context.dialogs.FFleet; fleet && fleet->Busy() && !fleet->Ask_To_Close()) {
+        event->ignore();
+        return;
+    }
+    // Closing ends the program; a settings file that cannot be written is reported first.
     Save_Setting();
     event->accept();
 }

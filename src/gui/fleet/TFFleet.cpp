@@ -319,6 +319,7 @@ void TFFleet::Show_Devices(const Fleet& fleet) {
 
 void TFFleet::Set_Busy(bool on) {
     busy = on;
+    if (!on) updating = false;
     for (QWidget* control :
          std::initializer_list<QWidget*>{Btn_Save, Btn_Import, Btn_Check, Btn_Compile, Btn_Update,
                                          Btn_Run_On_Desk, CB_Update_Options, CB_Update_Option_Read_Back})
@@ -502,6 +503,7 @@ void TFFleet::Btn_UpdateClick() {
     Program_Starter* programs = context.programs;
     Clock* clock = context.clock;
     const Program_Wait wait{context.updater_wait_ms, 10};
+    updating = true;
     Run(
         [this, fleet, rows, state, options, echo, programs, clock, wait, checked, done_count] {
             // Nothing is updated from a table that does not pass the check.

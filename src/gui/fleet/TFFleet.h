@@ -41,6 +41,10 @@ public:
     void Btn_Run_On_DeskClick();
     void Btn_StopClick();
     bool Busy() const { return busy; }
+    bool Updating() const { return busy && updating; }
+    // True when the window may close: not busy, or the user agreed to stop after the device in
+    // hand; with changes not saved, Yes saves them first.
+    bool Ask_To_Close();
 
     // The sheet as it is now in the grid.
     Fleet_Sheet Sheet() const;
@@ -99,13 +103,13 @@ private:
     void Run(std::function<void()> work, std::function<void()> done);
     // Queues `fn` to the window's thread.
     void Post(std::function<void()> fn);
-    bool Ask_To_Close();
     static QString Now();
 
     QWidget* P_Body;
     std::thread worker;
     std::atomic<bool> stop{false};
     bool busy = false;
+    bool updating = false;  // the work in hand is an update
     bool file_whole = true; // the sheet shows all that Fleet.csv held when it was read
 };
 
