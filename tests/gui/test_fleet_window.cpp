@@ -333,6 +333,7 @@ private slots:
         const QString log = fleet->M_Log->toPlainText();
         QVERIFY2(log.contains("L2 127.0.0.12: answered, updater started"), qPrintable(log));
         QVERIFY2(log.contains("L3 127.0.0.13: updated: the updater ended after "), qPrintable(log));
+        QVERIFY2(log.contains("3 devices: 3 updated, 0 not updated"), qPrintable(log));
         QCOMPARE(configurator.state.Update_Option_Index, 2);
         // Each device has its deployment record in the configuration's folder.
         int records = 0;
@@ -362,6 +363,14 @@ private slots:
         QVERIFY(Status(fleet, 2, TFFleet::Col_Updated).isEmpty());
         QCOMPARE(Jobs(configurator).count("127.0.0."), 1);
         QVERIFY(fleet->M_Log->toPlainText().contains("stopped: the devices after this one are not updated"));
+        QVERIFY(fleet->M_Log->toPlainText().contains("3 devices: 1 updated, 2 not updated"));
+
+        // Opened again, the list holds the saved table's devices, ready to be selected.
+        fleet->Btn_SaveClick();
+        fleet->hide();
+        configurator.main_window->Btn_Fleet->click();
+        QCOMPARE(fleet->SG_Status->rowCount(), 3);
+        QCOMPARE(Status(fleet, 2, TFFleet::Col_Address), QStringLiteral("127.0.0.13"));
     }
 
     void Closing_While_Busy_Asks_First() {

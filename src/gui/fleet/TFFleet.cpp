@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTime>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -205,6 +204,7 @@ void TFFleet::FormShow() {
     M_Log->clear();
     PB_Overall->setValue(0);
     Fleet_Sheet sheet = {{Fleet_Device_Column, Fleet_Address_Column}};
+    Fleet devices; // the list below the sheet, ready for a selection
     file_whole = true;
     if (Has_Fleet_File(state.Active_Project_Dir)) {
         const std::string path = Join_Path(state.Active_Project_Dir, Fleet_File_Name);
@@ -212,6 +212,7 @@ void TFFleet::FormShow() {
         for (const Fleet_Problem& problem : read.problems) Log(Q(Fleet_Problem_Text(problem, state)));
         if (read.problems.empty()) {
             sheet = Fleet_Table_Sheet(read.table);
+            devices.table = read.table;
         } else {
             // A table with problems is shown as the file holds it, ragged rows and all, so that a
             // save from the window drops nothing; one that cannot be shown whole is not replaced
@@ -229,6 +230,7 @@ void TFFleet::FormShow() {
     }
     if (!Show_Sheet(sheet)) file_whole = false;
     SG_Status->setRowCount(0);
+    Show_Devices(devices);
 }
 
 Fleet_Sheet TFFleet::Sheet() const {
@@ -499,13 +501,14 @@ void TFFleet::Btn_UpdateClick() {
     Log(Q(Fill_Text(T(2167), {std::to_string(rows.size())})));
     auto checked = std::make_shared<Fleet_Check>();
     auto done_count = std::make_shared<std::size_t>(0);
+    auto updated = std::make_shared<std::size_t>(0);
     Echo_Client* echo = context.echo;
     Program_Starter* programs = context.programs;
     Clock* clock = context.clock;
     const Program_Wait wait{context.updater_wait_ms, 10};
     updating = true;
     Run(
-        [this, fleet, rows, state, options, echo, programs, clock, wait, checked, done_count] {
+        [this, fleet, rows, state, options, echo, programs, clock, wait, checked, done_count, updated] {
             // Nothing is updated from a table that does not pass the check.
             *checked = Check_Fleet(*fleet, state);
             if (!checked->ok()) return;
@@ -523,7 +526,8 @@ void TFFleet::Btn_UpdateClick() {
                     Set_Progress(row, 5);
                 });
                 Update_Fleet(state, *fleet, {row}, options, ports,
-                             [this](const Device_Update& update, const std::string& step) {
+                             [this, updated](const Device_Update& update, const std::string& step) {
+                                 if (step == "end" && update.ok()) ++*updated;
                                  Post([this, update, step] {
                                      const std::string time = Now().toStdString();
                                      if (step == "started") {
@@ -531,7 +535,7 @@ void TFFleet::Btn_UpdateClick() {
                                      } else {
                                          if (update.result == Device_Update_Result::Not_Answered)
                                              Set_Status(update.row, Col_Answered,
-                                                        Q(Fill_Text(T(2169), {time})));
+                                                        Q(Fill_Text(T(2175), {time})));
                                          Set_Status(update.row, Col_Updated,
                                                     Q(Fill_Text(T(update.ok() ? 2170 : 2169), {time})));
                                          Set_Progress(update.row, 100);
@@ -543,9 +547,11 @@ void TFFleet::Btn_UpdateClick() {
                 ++*done_count;
             }
         },
-        [this, rows, checked, done_count] {
+        [this, rows, checked, done_count, updated] {
             if (!checked->ok()) return Show_Check(*checked);
             if (*done_count < rows.size()) Log(QT(2141));
+            Log(Q(Fill_Text(T(2140), {std::to_string(rows.size()), std::to_string(*updated),
+                                      std::to_string(rows.size() - *updated)})));
             PB_Overall->setValue(100);
         });
 }
