@@ -34,8 +34,10 @@
 #include "connect/broker_test.h"
 #include "params/TFParGen.h"
 #include "params/connection_test.h"
+#include "params/par_gen_elements.h"
 #include "params/par_gen_file.h"
 
+#include "fleet/TFFleet.h"
 #include "update/TFBoot.h"
 #include "update/TFTwin.h"
 #include "update/TFUpdate_Progress.h"
@@ -496,6 +498,26 @@ int main(int argc, char** argv) {
         d.FBoot->F_Changes->Show_Report(report);
         shooter.Save_Dialog(d.FBoot->F_Changes, "update_changes");
     }
+    // The Fleet window: three packaging lines from one configuration, checked and compiled (the
+    // user guide's fleet section shows docs/images/fleet.png).
+    cfr::Create_New_Project(state, "Packaging Lines");
+    cfr::Par_Values fleet_values = cfr::Par_Defaults();
+    fleet_values[cfr::Par("Eth_Conn_Device_Name")] = "{{Device}}";
+    fleet_values[cfr::Par("MQTT_Client_ID")] = "gw-{{Line}}";
+    fleet_values[cfr::Par("NTP_Poll_Time")] = "0";
+    cfr::Save_ParGen_File(state.ParGen_File, fleet_values);
+    cfr::gui::TFFleet* fleet = d.FFleet;
+    fleet->show();
+    fleet->Show_Sheet({{"Device", "Address", "Line", "OPC_UA_Server_IP"},
+                       {"Line1", "192.168.10.11", "L1", "192.168.10.21"},
+                       {"Line2", "192.168.10.12", "L2", "192.168.10.22"},
+                       {"Line3", "192.168.10.13", "L3", "192.168.10.23"}});
+    for (void (cfr::gui::TFFleet::*step)() :
+         {&cfr::gui::TFFleet::Btn_CheckClick, &cfr::gui::TFFleet::Btn_CompileClick}) {
+        (fleet->*step)();
+        while (fleet->Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    shooter.Save_Dialog(fleet, "fleet");
 
     std::cout << shooter.count << " screenshots\n";
     return 0;

@@ -115,12 +115,6 @@ std::string Json_Text(std::string_view text) {
     return out + "\"";
 }
 
-std::string Seconds_Text(double seconds) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << seconds;
-    return text.str();
-}
-
 int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool ping, const Shared_State& state,
                std::ostream& out) {
     std::vector<Device_Status> devices = Fleet_Status(fleet, rows);
@@ -138,20 +132,6 @@ int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool pi
         out << '\n';
     }
     return 0;
-}
-
-std::string Update_Text(const Device_Update& update, const std::string& step, const Shared_State& state) {
-    if (step == "started") return state.Text(2135);
-    switch (update.result) {
-    case Device_Update_Result::Updated:
-        return Fill_Text(state.Text(2136), {Seconds_Text(update.seconds)});
-    case Device_Update_Result::Still_Running:
-        return state.Text(2137) + state.Text(2138);
-    case Device_Update_Result::Not_Answered:
-        return state.Text(2137) + state.Text(2139);
-    default:
-        return state.Text(2137) + update.message;
-    }
 }
 
 int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const Fleet_Update_Options& options,
@@ -191,10 +171,10 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
                     << ",\"address\":" << Json_Text(update.address) << ",\"step\":" << Json_Text(step)
                     << ",\"updated\":" << (update.ok() ? "true" : "false")
                     << ",\"seconds\":" << Seconds_Text(update.seconds)
-                    << ",\"text\":" << Json_Text(Update_Text(update, step, state)) << "}\n";
+                    << ",\"text\":" << Json_Text(Fleet_Update_Text(update, step, state)) << "}\n";
             else
-                out << update.device << ' ' << update.address << ": " << Update_Text(update, step, state)
-                    << '\n';
+                out << update.device << ' ' << update.address << ": "
+                    << Fleet_Update_Text(update, step, state) << '\n';
             out.flush();
             if (step == "end" && !update.ok()) ++failed;
         },

@@ -3,12 +3,14 @@
 
 #include "fleet/fleet.h"
 #include "fleet/fleet_compile.h"
+#include "fleet/fleet_sheet.h"
 #include "fleet/fleet_update.h"
 #include "fleet/placeholders.h"
 #include "history/deployments.h"
 #include "image_test_support.h"
 #include "lang/text_table.h"
 #include "params/par_gen_file.h"
+#include "twin/twin_launch.h"
 #include "update_fakes.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,43 @@ TEST(Fleet_Placeholders, Are_Put_In_Escaped_For_Where_They_Stand) {
 }
 
 // ---------------------------------------------------------------- the table
+
+TEST(Fleet_Sheet, Reads_As_The_File_With_The_Lines_Of_The_Sheet) {
+    const Shared_State state = English();
+    // The window's sheet: more columns and lines than the table uses, a blank line in between.
+    const Fleet_Sheet sheet = {{"Device", "Address", "Line", "", ""},
+                               {"L1", "10.0.0.1", "A \"1\", x", "", ""},
+                               {"", "", "", "", ""},
+                               {"L2", "10.0.0.2", "B", "", ""},
+                               {"", "", "", "", ""},
+                               {"", "", "", "", ""}};
+    EXPECT_EQ(Fleet_Sheet_Csv(sheet),
+              "\xEF\xBB\xBF"
+              "Device,Address,Line\r\nL1,10.0.0.1,\"A \"\"1\"\", x\"\r\n\r\nL2,10.0.0.2,B\r\n");
+    const Fleet_Read read = Read_Fleet_Sheet(sheet, state);
+    ASSERT_TRUE(read.problems.empty()) << Texts(read.problems)[0];
+    EXPECT_EQ(read.table.lines, (std::vector<int>{2, 4}));
+    EXPECT_EQ(Fleet_Table_Sheet(read.table),
+              (Fleet_Sheet{
+                  {"Device", "Address", "Line"}, {"L1", "10.0.0.1", "A \"1\", x"}, {"L2", "10.0.0.2", "B"}}));
+
+    // A cell beyond the named columns, and an empty sheet, are named as the file's would be.
+    EXPECT_EQ(Texts(Read_Fleet_Sheet({{"Device", "Address"}, {"L1", "10.0.0.1", "x"}}, state).problems),
+              (std::vector<std::string>{"Line 1, column #3: the column has no name"}));
+    EXPECT_FALSE(Read_Fleet_Sheet({{"", ""}}, state).problems.empty());
+}
+
+TEST(Fleet_Sheet, A_File_With_Problems_Is_Shown_With_All_It_Holds) {
+    // Ragged rows keep every cell: a save from the window drops nothing.
+    const Fleet_File_Sheet ragged = Fleet_Csv_Sheet("Device;Address\r\nL1;10.0.0.1;extra\r\nL2\r\n", 10);
+    EXPECT_TRUE(ragged.whole);
+    EXPECT_EQ(ragged.sheet, (Fleet_Sheet{{"Device", "Address"}, {"L1", "10.0.0.1", "extra"}, {"L2"}}));
+    // More lines than the sheet holds, or text that is not CSV: not whole.
+    const Fleet_File_Sheet cut = Fleet_Csv_Sheet("Device,Address\nL1,1\nL2,2\n", 2);
+    EXPECT_FALSE(cut.whole);
+    EXPECT_EQ(cut.sheet.size(), 2u);
+    EXPECT_FALSE(Fleet_Csv_Sheet(std::string("Device,Address\n\"L1,\xff\xfe\n", 22), 10).whole);
+}
 
 TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
     const Shared_State state = English();
@@ -433,7 +472,15 @@ TEST(Fleet_Cli, Twin_Hands_Each_Device_Its_Own_Model) {
     const test::Run_Result run =
         test::Run_Cli({"fleet", dir, "twin", "--devices", "L3,L1", "--broker", "mqtt://127.0.0.1:1",
                        "--opcua-port", "48400", "--pki", (twin / "pki").string()});
+    // The Fleet window's Run on Desk: every device, with the window's own arguments.
+    std::vector<std::string> window_args = Fleet_Twin_Window_Arguments(dir, "mqtt://127.0.0.1:1", twin.str());
+    EXPECT_EQ(std::vector<std::string>(window_args.begin(), window_args.begin() + 4),
+              (std::vector<std::string>{"fleet", dir, "twin", "--json"}));
+    const test::Run_Result from_window = test::Run_Cli(window_args);
     ::unsetenv("CFR117_TWIN_DIR");
+    EXPECT_EQ(from_window.exit_code, 0) << from_window.err;
+    for (const char* client : {"gw-A", "gw-B", "gw-C"})
+        EXPECT_NE(from_window.out.find(client), std::string::npos) << from_window.out;
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("gw-C --broker mqtt://127.0.0.1:1 --opcua-port 48400"), std::string::npos)
         << run.out;

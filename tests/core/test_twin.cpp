@@ -212,6 +212,9 @@ TEST(Twin_Launch, Window_Arguments) {
     EXPECT_EQ(Twin_Window_Arguments("/p", " mqtt://127.0.0.1:1884 ", "/home/u/.local/share/CFR117"),
               (std::vector<std::string>{"twin", "/p", "--json", "--broker", "mqtt://127.0.0.1:1884", "--pki",
                                         "/home/u/.local/share/CFR117/twin-pki"}));
+    EXPECT_EQ(Fleet_Twin_Window_Arguments("/p", "", "/portable"),
+              (std::vector<std::string>{"fleet", "/p", "twin", "--json", "--configured-broker", "--pki",
+                                        "/portable/twin-pki"}));
 }
 
 TEST(Twin_Launch, Json_Lines_Become_Log_Entries) {

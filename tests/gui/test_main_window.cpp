@@ -81,10 +81,11 @@ private slots:
     void Steps_Without_A_Configuration_Show_Only_Text_18() {
         Test_Configurator app;
         auto* w = app.main_window.get();
-        for (QPushButton* step : {static_cast<QPushButton*>(w->Btn_Prm_Gen),
-                                  static_cast<QPushButton*>(w->Btn_OPC_UA_Server_Access),
-                                  static_cast<QPushButton*>(w->Btn_MQTT_Set_Topic),
-                                  static_cast<QPushButton*>(w->Btn_CreateBin)}) {
+        for (QPushButton* step :
+             {static_cast<QPushButton*>(w->Btn_Prm_Gen),
+              static_cast<QPushButton*>(w->Btn_OPC_UA_Server_Access),
+              static_cast<QPushButton*>(w->Btn_MQTT_Set_Topic), static_cast<QPushButton*>(w->Btn_CreateBin),
+              static_cast<QPushButton*>(w->Btn_Fleet)}) {
             app.messages.shown.clear();
             QTest::mouseClick(step, Qt::LeftButton);
             QCOMPARE(app.messages.shown.size(), size_t(1));

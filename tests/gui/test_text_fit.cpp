@@ -5,6 +5,7 @@
 #include "app/projects.h"
 #include "app/settings.h"
 #include "connect/broker_test.h"
+#include "fleet/TFFleet.h"
 #include "gui_test_support.h"
 #include "history/TFChanges.h"
 #include "history/TFHistory.h"
@@ -275,6 +276,7 @@ const std::vector<Window_Row>& Windows() {
         {"topic template", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FTopicTemplate; }},
         {"update", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FBoot; }},
         {"desk twin", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FBoot->F_Twin; }},
+        {"fleet", [](C& c, Keep&) -> QWidget* { return c.context.dialogs.FFleet; }},
         {"update running",
          [](C& c, Keep&) -> QWidget* {
              gui::TFUpdate_Progress* progress = c.context.dialogs.FBoot->F_Update_Progress;

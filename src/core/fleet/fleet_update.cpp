@@ -1,6 +1,7 @@
 #include "fleet/fleet_update.h"
 
 #include "app/file_util.h"
+#include "app/text_util.h"
 #include "fleet/fleet_compile.h"
 #include "history/config_diff.h"
 #include "history/deployments.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 
 namespace cfr {
 namespace {
@@ -176,6 +179,27 @@ std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& 
         updates.push_back(std::move(update));
     }
     return updates;
+}
+
+std::string Seconds_Text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << seconds;
+    return text.str();
+}
+
+std::string Fleet_Update_Text(const Device_Update& update, const std::string& step,
+                              const Shared_State& state) {
+    if (step == "started") return state.Text(2135);
+    switch (update.result) {
+    case Device_Update_Result::Updated:
+        return Fill_Text(state.Text(2136), {Seconds_Text(update.seconds)});
+    case Device_Update_Result::Still_Running:
+        return state.Text(2137) + state.Text(2138);
+    case Device_Update_Result::Not_Answered:
+        return state.Text(2137) + state.Text(2139);
+    default:
+        return state.Text(2137) + update.message;
+    }
 }
 
 } // namespace cfr

@@ -78,4 +78,11 @@ std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& 
                                         const Fleet_Update_Progress& progress = {},
                                         const std::atomic<bool>* stop = nullptr);
 
+// The line a device's update shows as it goes: "answered, updater started" for the step
+// "started", else its outcome.
+std::string Fleet_Update_Text(const Device_Update& update, const std::string& step,
+                              const Shared_State& state);
+// Seconds with one decimal, as the update lines show them.
+std::string Seconds_Text(double seconds);
+
 } // namespace cfr

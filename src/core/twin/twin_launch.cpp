@@ -247,6 +247,15 @@ std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, c
     return args;
 }
 
+std::vector<std::string> Fleet_Twin_Window_Arguments(const std::string& project_dir,
+                                                     const std::string& broker,
+                                                     const std::filesystem::path& program_dir) {
+    std::vector<std::string> args = Twin_Window_Arguments(project_dir, broker, program_dir);
+    args[0] = "fleet";
+    args.insert(args.begin() + 2, "twin");
+    return args;
+}
+
 std::optional<std::map<std::string, std::string>> Parse_Flat_Json(std::string_view text) {
     Json_Reader reader(text);
     std::map<std::string, std::string> fields;

@@ -58,6 +58,10 @@ std::filesystem::path Twin_Pki_Dir(const std::filesystem::path& program_dir);
 // program folder (cfr117-cli would otherwise choose the folder it would run with by itself).
 std::vector<std::string> Twin_Window_Arguments(const std::string& project_dir, const std::string& broker,
                                                const std::filesystem::path& program_dir);
+// The same for the twins of every device of the configuration's fleet table (`fleet DIR twin`).
+std::vector<std::string> Fleet_Twin_Window_Arguments(const std::string& project_dir,
+                                                     const std::string& broker,
+                                                     const std::filesystem::path& program_dir);
 
 // One line of the twin's --json output.
 struct Twin_Event {

@@ -6,6 +6,7 @@
 #include "app/projects.h"
 #include "app/settings.h"
 #include "app/text_util.h"
+#include "fleet/TFFleet.h"
 #include "fleet/fleet.h"
 #include "history/TFHistory.h"
 #include "history/history_hooks.h"
@@ -131,8 +132,10 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
     Btn_CreateBin = make_button("Btn_CreateBin", 80, CreateBin_Top, 170, 36, QStyle::SP_ArrowUp);
     // Beside the configuration's own steps, in the free place right of the parameters.
     Btn_History = make_button("Btn_History", 258, 156, 170, 36, QStyle::SP_FileDialogInfoView);
+    // Beside the update step: the fleet is updated from the same configuration.
+    Btn_Fleet = make_button("Btn_Fleet", 258, CreateBin_Top, 170, 36, QStyle::SP_DriveNetIcon);
     for (Picture_Button* step : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_OPC_UA_Server_Access, Btn_MQTT_Set_Topic,
-                                 Btn_CreateBin, Btn_History})
+                                 Btn_CreateBin, Btn_History, Btn_Fleet})
         step->Set_Left_Aligned(true);
 
     L_Kelvor = Make_Label(this, "L_Kelvor", 565, 304, Bold(font));
@@ -204,6 +207,7 @@ void TFTessaroeFirmWare::Create_Dialogs() {
     d.FTopicTemplate = new TFTopicTemplate(context, this);
     d.FData_Map = new TFData_Map(context, this);
     d.FHistory = new TFHistory(context, this);
+    d.FFleet = new TFFleet(context, this);
 }
 
 void TFTessaroeFirmWare::Create_Dialogs_After_First_Paint() {
@@ -238,6 +242,8 @@ void TFTessaroeFirmWare::Set_Lang() {
     Btn_MQTT_Set_Topic->setToolTip(Q(T(54)));
     Btn_History->setText(Q(T(2002)));
     Btn_History->setToolTip(Q(T(2003)));
+    Btn_Fleet->setText(Q(T(2176)));
+    Btn_Fleet->setToolTip(Q(T(2177)));
     Set_Configuration_Labels(); // and fits the labels to the texts
 }
 
@@ -274,6 +280,7 @@ void TFTessaroeFirmWare::Change_Language() {
     if (d.FOpenConf) d.FOpenConf->Set_Lang();
     if (d.FSoftOptions) d.FSoftOptions->Set_Lang();
     if (d.FBoot) d.FBoot->Set_Lang();
+    if (d.FFleet) d.FFleet->Set_Lang();
     if (d.FParGen) d.FParGen->Set_Lang();
     if (d.FOPC_UA_Server_Access) d.FOPC_UA_Server_Access->Set_Lang();
     if (d.FMQTT_Set_Topic) d.FMQTT_Set_Topic->Set_Lang();
@@ -318,6 +325,17 @@ void TFTessaroeFirmWare::Btn_Click(QObject* Sender) {
         Update_Device();
     else if (Sender == Btn_History)
         d.FHistory->exec();
+    else if (Sender == Btn_Fleet)
+        Show_Fleet();
+}
+
+void TFTessaroeFirmWare::Show_Fleet() {
+    TFFleet* fleet = context.dialogs.FFleet;
+    // Not modal: the window stays at hand while its devices are updated. A second click brings
+    // the open window forward without reloading what it shows.
+    if (!fleet->isVisible()) fleet->show();
+    fleet->raise();
+    fleet->activateWindow();
 }
 
 void TFTessaroeFirmWare::Create_New_Project() {
@@ -335,6 +353,12 @@ void TFTessaroeFirmWare::Open_Project() {
 void TFTessaroeFirmWare::Update_Device() {
     Note_Outside_Change(context, "Update device");
     const Shared_State& state = context.state;
+    // One update at a time: the updater takes its one job from beside itself, and the fleet's
+    // update uses the same echo client and program folder.
+    if (context.dialogs.FFleet && context.dialogs.FFleet->Updating()) {
+        context.messages.Warning(T(2180));
+        return;
+    }
     // A fleet's template on its own would put its placeholders into the gateway: ask first.
     if (const std::string names = Template_Placeholder_Names(state.Active_Project_Dir);
         !names.empty() && !context.messages.Question(Fill_Text(T(2142), {names})))
@@ -442,7 +466,12 @@ void TFTessaroeFirmWare::showEvent(QShowEvent* event) {
 }
 
 void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {
-    // Closing always ends the program; a settings file that cannot be written is reported first.
+    // The fleet at work is asked first, as closing its own window would: No keeps the program.
+    if (TFFleet* fleet = context.dialogs.FFleet; fleet && fleet->Busy() && !fleet->Ask_To_Close()) {
+        event->ignore();
+        return;
+    }
+    // Closing ends the program; a settings file that cannot be written is reported first.
     Save_Setting();
     event->accept();
 }

@@ -46,6 +46,7 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
+    void Show_Fleet();
     void Save_Setting();
     void Timer_UpdateTimer();
     void LL_UpdateLinkClick(const QString& Link);
@@ -71,6 +72,7 @@ public:
     Picture_Button* Btn_MQTT_Set_Topic;
     Picture_Button* Btn_CreateBin;
     Picture_Button* Btn_History;
+    Picture_Button* Btn_Fleet; // beside the update step: many gateways from this configuration
     // Wakes Timer_UpdateTimer when Update_Check says a check is due.
     QTimer* Timer_Update;
     Update_Check_Timer Update_Check;

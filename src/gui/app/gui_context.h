@@ -29,6 +29,7 @@ class TFMQTT_Set_Topic;
 class TFTopicTemplate;
 class TFData_Map;
 class TFHistory;
+class TFFleet;
 class File_Chooser;
 
 struct Dialogs {
@@ -43,6 +44,7 @@ struct Dialogs {
     TFTopicTemplate* FTopicTemplate = nullptr;
     TFData_Map* FData_Map = nullptr;
     TFHistory* FHistory = nullptr;
+    TFFleet* FFleet = nullptr;
 };
 
 // The maker's web server; `cfr117 --update-server URL` replaces it.

@@ -149,8 +149,9 @@ void TFTwin::Btn_StartClick() {
     broker_used.clear();
     const std::string broker = RB_Typed_Broker->isChecked() ? E_Broker->text().toStdString() : std::string();
     QStringList args;
+    const auto arguments = Fleet_Twin ? Fleet_Twin_Window_Arguments : Twin_Window_Arguments;
     for (const std::string& arg :
-         Twin_Window_Arguments(context.state.Active_Project_Dir, broker, context.state.Program_Dir))
+         arguments(context.state.Active_Project_Dir, broker, context.state.Program_Dir))
         args << Q(arg);
     state_text = 1612;
     Show_State();

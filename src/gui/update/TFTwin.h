@@ -23,6 +23,7 @@ public:
     void Btn_StopClick();
     bool Running() const { return twin->state() != QProcess::NotRunning; }
 
+    bool Fleet_Twin = false; // the twins of every device of the fleet table
     QString Cli_Program; // what the window runs; empty: cfr117-cli beside the configurator (tests set a fake)
 
     QLabel* L_Broker;
