@@ -10,6 +10,8 @@
 #include "lang/text_table.h"
 #include "update/icmp_echo_client.h"
 
+#include "bench_project.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -23,57 +25,14 @@ namespace fs = std::filesystem;
 
 constexpr int Devices = 500;
 
-std::string Sized(std::string text, std::size_t size) {
-    text.resize(size, '_');
-    return text;
-}
-
-std::string Pem(std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += (text.size() % 65 == 64) ? '\n' : static_cast<char>('A' + text.size() % 26);
-    return text;
-}
-
-class Fleet_Project {
+class Fleet_Project : public bench::Temp_Project {
 public:
-    Fleet_Project() {
-        std::string pattern = (fs::temp_directory_path() / "cfr117-bench-fleet-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir = pattern;
-        Write("ParGen.xml",
-              "<Par_Gen><Eth_Conn_Device_Name>{{Device}}</Eth_Conn_Device_Name>"
-              "<MQTT_Server_URL>broker.example</MQTT_Server_URL><MQTT_Client_ID>gw-{{Line}}</MQTT_Client_ID>"
-              "<TLS_Enable>1</TLS_Enable><TLS_Server_Auth_Certificate>" +
-                  Pem(4096) + "</TLS_Server_Auth_Certificate><TLS_Client_Auth_Certificate>" + Pem(4096) +
-                  "</TLS_Client_Auth_Certificate><TLS_Client_Auth_Key>" + Pem(4096) +
-                  "</TLS_Client_Auth_Key><NTP_Server_URL>pool.ntp.example</NTP_Server_URL>"
-                  "<NTP_Poll_Time>3600</NTP_Poll_Time></Par_Gen><!--SW_VERSION = 1.001-->");
-        std::string variables;
-        for (int i = 0; i < 250; ++i)
-            variables += "<row Enable=\"Y\" Type=\"Int32\" Position=\"" + std::to_string(4 * i) +
-                         "\" Length=\"4\" Name=\"" + Sized("Variable_" + std::to_string(i), 32) +
-                         "\" ReadWrite=\"Read/Write\" Mnemonic=\"\"/>";
-        Write("OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" + variables +
-                                       "</OPC_UA_Server_Variables></OPC_UA_Server><!--SW_VERSION = 1.001-->");
-        std::string publish, subscribe;
-        for (int i = 0; i < 512; ++i) {
-            publish +=
-                "<row Topic=\"" + Sized("plant/{{Line}}/" + std::to_string(i) + "/", 40) +
-                "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
-                std::to_string(i) +
-                "\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"N\" "
-                "Time=\"\" Mnemonic=\"" +
-                Sized("rule " + std::to_string(i), 16) + "\"/>";
-            subscribe += "<row Topic=\"" + Sized("plant/{{Line}}/set/" + std::to_string(i) + "/", 40) +
-                         "\" Retained=\"\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
-                         std::to_string(i) +
-                         "\" IPAddress=\"\" Port=\"\" EthType=\"\" InputTemplate=\"\" Template=\"$VALUE$\" "
-                         "Mnemonic=\"\"/>";
-        }
-        Write("MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>" + publish +
-                                        "</MQTT_Publish><MQTT_Subscribe>" + subscribe +
-                                        "</MQTT_Subscribe></MQTT_Set_Topic><!--SW_VERSION = 1.001-->");
+    Fleet_Project() : Temp_Project("cfr117-bench-fleet") {
+        Write("ParGen.xml", bench::Large_Par_Gen("{{Device}}", "gw-{{Line}}"));
+        Write("OPC_UA_Server.xml", bench::Large_Variables());
+        Write("MQTT_Set_Topic.xml",
+              bench::Topics_File(bench::Publish_Rows(512, "plant/{{Line}}/", 40),
+                                 bench::Subscribe_Rows(512, "plant/{{Line}}/set/", 40)));
         std::string table = "Device,Address,Line,OPC_UA_Server_IP\r\n";
         for (int i = 0; i < Devices; ++i)
             table += "GW" + std::to_string(i) + ",10.1." + std::to_string(i / 250) + "." +
@@ -81,17 +40,6 @@ public:
                      std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + "\r\n";
         Write("Fleet.csv", table);
     }
-    ~Fleet_Project() {
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
-    std::string Path() const { return dir.string(); }
-
-private:
-    void Write(const char* name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
-    fs::path dir;
 };
 
 const Fleet_Project& Project() {

@@ -5,6 +5,8 @@
 #include "app/xml_util.h"
 #include "image/USaveBincc.h"
 
+#include "bench_project.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -21,78 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `text` cut or padded with '_' to exactly `size` characters.
-std::string Sized(std::string text, std::size_t size) {
-    text.resize(size, '_');
-    return text;
-}
-
-// PEM-like material of `size` bytes, in lines of 64 characters.
-std::string Pem(std::size_t size) {
-    std::string text;
-    while (text.size() < size)
-        text += (text.size() % 65 == 64) ? '\n' : static_cast<char>('A' + text.size() % 26);
-    return text;
-}
-
-std::string Publish_Rows(int count, std::size_t topic_size) {
-    std::string rows;
-    for (int i = 0; i < count; ++i)
-        rows += "<row Topic=\"" + Sized("plant/line/" + std::to_string(i) + "/", topic_size) +
-                "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
-                std::to_string(i % 1500) +
-                "\" IPAddress=\"\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"Y\" OnTimer=\"N\" "
-                "Time=\"\" "
-                "Mnemonic=\"" +
-                Sized("rule " + std::to_string(i), 16) + "\"/>";
-    return rows;
-}
-
-class Project {
+class Project : public bench::Temp_Project {
 public:
-    Project(int publish_rules, std::size_t topic_size) {
-        std::string pattern = (fs::temp_directory_path() / "cfr117-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir = pattern;
-        Write("ParGen.xml",
-              "<Par_Gen><Eth_Conn_Device_Name>gateway</Eth_Conn_Device_Name>"
-              "<MQTT_Server_URL>broker.example</MQTT_Server_URL><MQTT_Client_ID>gw-01</MQTT_Client_ID>"
-              "<TLS_Enable>1</TLS_Enable><TLS_Server_Auth_Certificate>" +
-                  Pem(4096) + "</TLS_Server_Auth_Certificate><TLS_Client_Auth_Certificate>" + Pem(4096) +
-                  "</TLS_Client_Auth_Certificate><TLS_Client_Auth_Key>" + Pem(4096) +
-                  "</TLS_Client_Auth_Key><NTP_Server_URL>pool.ntp.example</NTP_Server_URL>"
-                  "<NTP_Poll_Time>3600</NTP_Poll_Time></Par_Gen><!--SW_VERSION = 1.001-->");
-        std::string variables;
-        for (int i = 0; i < 250; ++i)
-            variables += "<row Enable=\"Y\" Type=\"Int32\" Position=\"" + std::to_string(4 * i) +
-                         "\" Length=\"4\" Name=\"" + Sized("Variable_" + std::to_string(i), 32) +
-                         "\" ReadWrite=\"Read/Write\" Mnemonic=\"\"/>";
-        Write("OPC_UA_Server.xml", "<OPC_UA_Server><OPC_UA_Server_Variables>" + variables +
-                                       "</OPC_UA_Server_Variables></OPC_UA_Server><!--SW_VERSION = 1.001-->");
-        std::string subscribe;
-        for (int i = 0; i < 512; ++i)
-            subscribe += "<row Topic=\"" + Sized("plant/set/" + std::to_string(i) + "/", 32) +
-                         "\" Retained=\"\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" +
-                         std::to_string(i) +
-                         "\" IPAddress=\"\" Port=\"\" EthType=\"\" InputTemplate=\"\" Template=\"$VALUE$\" "
-                         "Mnemonic=\"\"/>";
+    Project(int publish_rules, std::size_t topic_size) : Temp_Project("cfr117-bench") {
+        Write("ParGen.xml", bench::Large_Par_Gen("gateway", "gw-01"));
+        Write("OPC_UA_Server.xml", bench::Large_Variables());
         Write("MQTT_Set_Topic.xml",
-              "<MQTT_Set_Topic><MQTT_Publish>" + Publish_Rows(publish_rules, topic_size) +
-                  "</MQTT_Publish><MQTT_Subscribe>" + (publish_rules == 512 ? subscribe : std::string()) +
-                  "</MQTT_Subscribe></MQTT_Set_Topic><!--SW_VERSION = 1.001-->");
+              bench::Topics_File(bench::Publish_Rows(publish_rules, "plant/line/", topic_size),
+                                 publish_rules == 512 ? bench::Subscribe_Rows(512, "plant/set/", 32)
+                                                      : std::string()));
     }
-    ~Project() {
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
-    std::string Path() const { return dir.string(); }
     cfr::Image_Files Files() const { return cfr::Project_Image_Files(Path()); }
-
-private:
-    void Write(const char* name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
-    fs::path dir;
 };
 
 // 250 variables, 512 publish and 512 subscribe rules, three 4 KB TLS texts: bank 3 about 110 KB.

@@ -37,23 +37,6 @@ bool Starts_As_Parameter(std::string_view name) {
     });
 }
 
-int Csv_Fault_Text(Csv_Fault fault) {
-    switch (fault) {
-    case Csv_Fault::Not_Utf8:
-        return 1319;
-    case Csv_Fault::Unclosed_Quote:
-        return 1311;
-    case Csv_Fault::Text_After_Quote:
-        return 1312;
-    }
-    return 1312;
-}
-
-bool Blank_Record(const Csv_Record& record) {
-    return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const std::string& field) { return Trim(field).empty(); });
-}
-
 } // namespace
 
 Fleet_Column Classify_Fleet_Column(std::string_view name) {
@@ -88,7 +71,7 @@ Fleet_Read Read_Fleet_Csv(std::string_view bytes, const Shared_State& state) {
     }
     if (!result.problems.empty()) return result;
     auto record = std::find_if(document.records.begin(), document.records.end(),
-                               [](const Csv_Record& r) { return !Blank_Record(r); });
+                               [](const Csv_Record& r) { return !Blank_Csv_Record(r); });
     if (record == document.records.end()) {
         result.problems.push_back({0, {}, {}, state.Text(2121)});
         return result;
@@ -119,7 +102,7 @@ Fleet_Read Read_Fleet_Csv(std::string_view bytes, const Shared_State& state) {
 
     const std::string columns = std::to_string(table.header.size());
     for (++record; record != document.records.end(); ++record) {
-        if (Blank_Record(*record)) continue;
+        if (Blank_Csv_Record(*record)) continue;
         if (table.rows.size() == static_cast<std::size_t>(Fleet_Max_Devices)) {
             result.problems.push_back(
                 {record->line, {}, {}, Fill_Text(state.Text(2110), {std::to_string(Fleet_Max_Devices)})});

@@ -47,23 +47,6 @@ std::string Name_List(const std::vector<std::string>& names) {
     return list;
 }
 
-bool Blank_Record(const Csv_Record& record) {
-    return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const std::string& field) { return Trim(field).empty(); });
-}
-
-int Syntax_Text(Csv_Fault fault) {
-    switch (fault) {
-    case Csv_Fault::Not_Utf8:
-        return 1319;
-    case Csv_Fault::Unclosed_Quote:
-        return 1311;
-    case Csv_Fault::Text_After_Quote:
-        return 1312;
-    }
-    return 1312;
-}
-
 // Imports one file into a fresh table of the kind `which`.
 class Table_Importer {
 public:
@@ -74,7 +57,7 @@ public:
     Csv_Import Run(std::string_view bytes) {
         const Csv_Document document = Read_Csv(bytes);
         for (const Csv_Syntax_Error& error : document.errors)
-            problems.push_back({error.line, state.Text(Syntax_Text(error.fault))});
+            problems.push_back({error.line, state.Text(Csv_Fault_Text(error.fault))});
         if (document.records.empty()) {
             problems.push_back({1, state.Text(1306)});
         } else if (Read_Header(document.records.front())) {
@@ -130,7 +113,7 @@ private:
         const int limit = table.Row_Count() - 1;
         for (std::size_t r = 1; r < document.records.size(); ++r) {
             const Csv_Record& record = document.records[r];
-            if (Blank_Record(record)) continue; // spreadsheets save formatted but empty rows
+            if (Blank_Csv_Record(record)) continue; // spreadsheets save formatted but empty rows
             if (rows == limit) {
                 problems.push_back({record.line, Format_Text(state.Text(1314), {limit})});
                 return;
@@ -251,6 +234,23 @@ private:
 };
 
 } // namespace
+
+bool Blank_Csv_Record(const Csv_Record& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return Trim(field).empty(); });
+}
+
+int Csv_Fault_Text(Csv_Fault fault) {
+    switch (fault) {
+    case Csv_Fault::Not_Utf8:
+        return 1319;
+    case Csv_Fault::Unclosed_Quote:
+        return 1311;
+    case Csv_Fault::Text_After_Quote:
+        return 1312;
+    }
+    return 1312;
+}
 
 const char* Csv_Table_Name(Csv_Table which) {
     switch (which) {

@@ -9,6 +9,7 @@
 
 #include "app/file_util.h"
 #include "app/shared_state.h"
+#include "tables/csv.h"
 #include "tables/mqtt_tables.h"
 #include "tables/rule_table.h"
 
@@ -62,5 +63,11 @@ std::string Csv_Problem_Text(const Csv_Problem& problem, const Shared_State& sta
 // Every data cell of rows 1 and up of `source` (texts, check boxes, read-only flags) over those
 // of `target`, a table with the same columns; headers, row numbers and column flags stay.
 void Replace_Table_Rows(Rule_Table& target, const Rule_Table& source);
+
+// The import's text (index) that names a syntax fault of a CSV file.
+int Csv_Fault_Text(Csv_Fault fault);
+
+// A record whose fields are all blank: spreadsheets save formatted but empty rows.
+bool Blank_Csv_Record(const Csv_Record& record);
 
 } // namespace cfr
