@@ -216,6 +216,9 @@ Fleet_Load Load_Fleet(const std::string& folder, const Fleet_Table& table, const
     }
     load.fleet.table = table;
     for (const std::string& name : table.header) load.fleet.columns.push_back(Classify_Fleet_Column(name));
+    for (std::size_t i = 0; i < load.fleet.texts.size(); ++i)
+        if (load.fleet.texts[i]) load.fleet.spots[i] = Find_Placeholder_Spots(*load.fleet.texts[i]);
+    load.fleet.spots_found = true;
     return load;
 }
 
@@ -266,7 +269,9 @@ Project_Texts Effective_Configuration(const Fleet& fleet, std::size_t row) {
     const Placeholder_Values values = Row_Values(fleet, row, device, address);
     Project_Texts effective;
     for (std::size_t i = 0; i < effective.size(); ++i)
-        if (fleet.texts[i]) effective[i] = Substitute_Placeholders(*fleet.texts[i], values);
+        if (fleet.texts[i])
+            effective[i] = fleet.spots_found ? Fill_Placeholder_Spots(*fleet.texts[i], fleet.spots[i], values)
+                                             : Substitute_Placeholders(*fleet.texts[i], values);
     if (!Has_Parameter_Columns(fleet)) return effective;
 
     pugi::xml_document document;

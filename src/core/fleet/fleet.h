@@ -8,8 +8,10 @@
 
 #include "app/shared_state.h"
 #include "fleet/fleet_table.h"
+#include "fleet/placeholders.h"
 #include "fleet/project_check.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -22,6 +24,10 @@ struct Fleet {
     Project_Texts texts;               // its own three files
     Fleet_Table table;                 // empty without Fleet.csv
     std::vector<Fleet_Column> columns; // one per column of the table
+    // The placeholders of each of `texts`, found by Load_Fleet; when not found (a Fleet made by
+    // hand), each device's configuration looks for them itself.
+    std::array<std::vector<Placeholder_Spot>, Project_File_Count> spots;
+    bool spots_found = false;
 };
 
 struct Fleet_Load {

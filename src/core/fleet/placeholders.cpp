@@ -5,7 +5,7 @@
 namespace cfr {
 namespace {
 
-enum class Context { Text, Attribute, CData };
+using Context = Xml_Value_Context;
 
 bool Name_Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -131,8 +131,11 @@ std::vector<std::string> Placeholders_In(std::string_view xml) {
     Scan_Xml(
         xml,
         [&](std::size_t begin, std::size_t end, Context) {
-            for (std::size_t at = xml.find("{{", begin); at != std::string_view::npos && at < end;
-                 at = xml.find("{{", at + 1)) {
+            // Searched within the stretch only: a search to the end of the file for every value
+            // would read the file again for each attribute.
+            const std::string_view upto = xml.substr(0, end);
+            for (std::size_t at = upto.find("{{", begin); at != std::string_view::npos;
+                 at = upto.find("{{", at + 1)) {
                 std::string_view name;
                 if (Placeholder_At(xml, at, end, name) == 0) continue;
                 if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
@@ -142,32 +145,48 @@ std::vector<std::string> Placeholders_In(std::string_view xml) {
     return names;
 }
 
-std::string Substitute_Placeholders(std::string_view xml, const Placeholder_Values& values) {
-    if (xml.find("{{") == std::string_view::npos) return std::string(xml);
-    std::string out;
-    out.reserve(xml.size() + xml.size() / 8);
+std::vector<Placeholder_Spot> Find_Placeholder_Spots(std::string_view xml) {
+    std::vector<Placeholder_Spot> spots;
+    if (xml.find("{{") == std::string_view::npos) return spots;
     Scan_Xml(
         xml,
         [&](std::size_t begin, std::size_t end, Context context) {
-            std::size_t from = begin;
-            for (std::size_t at = xml.find("{{", begin); at != std::string_view::npos && at < end;) {
+            // Searched within the stretch only: a search to the end of the file for every value
+            // would read the file again for each attribute.
+            const std::string_view upto = xml.substr(0, end);
+            for (std::size_t at = upto.find("{{", begin); at != std::string_view::npos;) {
                 std::string_view name;
                 const std::size_t length = Placeholder_At(xml, at, end, name);
-                const std::optional<std::string_view> value =
-                    length != 0 ? values(name) : std::optional<std::string_view>{};
-                if (!value) {
-                    at = xml.find("{{", at + 1);
+                if (length == 0) {
+                    at = upto.find("{{", at + 1);
                     continue;
                 }
-                out.append(xml.substr(from, at - from));
-                Append_Escaped(out, *value, context);
-                from = at + length;
-                at = xml.find("{{", from);
+                spots.push_back({at, length, std::string(name), context});
+                at = upto.find("{{", at + length);
             }
-            out.append(xml.substr(from, end - from));
         },
-        [&](std::size_t begin, std::size_t end) { out.append(xml.substr(begin, end - begin)); });
+        [](std::size_t, std::size_t) {});
+    return spots;
+}
+
+std::string Fill_Placeholder_Spots(std::string_view xml, const std::vector<Placeholder_Spot>& spots,
+                                   const Placeholder_Values& values) {
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 8);
+    std::size_t from = 0;
+    for (const Placeholder_Spot& spot : spots) {
+        const std::optional<std::string_view> value = values(spot.name);
+        if (!value) continue; // the placeholder stays as it is
+        out.append(xml.substr(from, spot.at - from));
+        Append_Escaped(out, *value, spot.context);
+        from = spot.at + spot.length;
+    }
+    out.append(xml.substr(from));
     return out;
+}
+
+std::string Substitute_Placeholders(std::string_view xml, const Placeholder_Values& values) {
+    return Fill_Placeholder_Spots(xml, Find_Placeholder_Spots(xml), values);
 }
 
 } // namespace cfr

@@ -13,6 +13,9 @@ namespace cfr {
 
 inline constexpr std::size_t Placeholder_Name_Max = 64;
 
+// Where a value stands, which says how it is escaped.
+enum class Xml_Value_Context { Text, Attribute, CData };
+
 bool Is_Placeholder_Name(std::string_view name);
 
 // The names of the placeholders in a file's values, each once, in order of first appearance.
@@ -26,5 +29,20 @@ using Placeholder_Values = std::function<std::optional<std::string_view>(std::st
 // character references, so that they survive the reader); in CDATA the end marker is split.
 // Everything else keeps its bytes.
 std::string Substitute_Placeholders(std::string_view xml, const Placeholder_Values& values);
+
+// A placeholder found in a file: a fleet finds them once and fills them for every device, so that
+// each device's copy costs little more than copying the file.
+struct Placeholder_Spot {
+    std::size_t at = 0;     // where "{{" starts
+    std::size_t length = 0; // up to and with "}}"
+    std::string name;
+    Xml_Value_Context context = Xml_Value_Context::Text;
+};
+
+// Every placeholder of the file's values, in order.
+std::vector<Placeholder_Spot> Find_Placeholder_Spots(std::string_view xml);
+// What Substitute_Placeholders makes of `xml`, given the spots found in that same text.
+std::string Fill_Placeholder_Spots(std::string_view xml, const std::vector<Placeholder_Spot>& spots,
+                                   const Placeholder_Values& values);
 
 } // namespace cfr

@@ -7,6 +7,7 @@
 #include "app/xml_util.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cfr {
 
@@ -25,6 +26,8 @@ std::string Row_Problem(const char* element, int row, const char* attribute) {
 void Load_List(pugi::xml_node list_node, const MQTT_Table_Def& def, Rule_Table& table,
                std::vector<std::string>& problems) {
     int row = 0;
+    const std::size_t columns = def.columns.size();
+    std::vector<pugi::xml_attribute> found(columns);
     for (pugi::xml_node item = list_node.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) continue;
         if (row == MQTT_Max_Rules || row + 1 >= table.Row_Count()) {
@@ -35,18 +38,34 @@ void Load_List(pugi::xml_node list_node, const MQTT_Table_Def& def, Rule_Table& 
             return;
         }
         ++row;
+        // Each column's attribute in one pass over the row's attributes (a lookup by name per column
+        // reads them all again for each): the program writes them in column order, so the column
+        // after the last one found is tried first. A name given twice keeps its first value, as a
+        // lookup by name would.
+        std::fill(found.begin(), found.end(), pugi::xml_attribute());
+        std::size_t next = 0;
+        for (const pugi::xml_attribute attribute : item.attributes()) {
+            const char* name = attribute.name();
+            for (std::size_t k = 0; k < columns; ++k) {
+                const std::size_t c = (next + k) % columns;
+                const char* wanted = def.columns[c].attribute;
+                if (wanted && std::strcmp(wanted, name) == 0) {
+                    if (!found[c]) found[c] = attribute;
+                    next = c + 1;
+                    break;
+                }
+            }
+        }
         // A row is taken whole or not at all.
-        for (const MQTT_Column& column : def.columns) {
-            if (column.required && !item.attribute(column.attribute)) {
-                problems.push_back(Row_Problem(def.element, row, column.attribute));
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (def.columns[c].required && !found[c]) {
+                problems.push_back(Row_Problem(def.element, row, def.columns[c].attribute));
                 return;
             }
         }
-        for (int col = 1; col < table.Col_Count() && col < static_cast<int>(def.columns.size()); ++col) {
-            const MQTT_Column& column = def.columns[static_cast<std::size_t>(col)];
-            const pugi::xml_attribute value =
-                column.attribute ? item.attribute(column.attribute) : pugi::xml_attribute();
-            table.Set_Text(row, col, value ? value.value() : column.fill);
+        for (int col = 1; col < table.Col_Count() && col < static_cast<int>(columns); ++col) {
+            const pugi::xml_attribute value = found[static_cast<std::size_t>(col)];
+            table.Set_Text(row, col, value ? value.value() : def.columns[static_cast<std::size_t>(col)].fill);
         }
     }
 }
