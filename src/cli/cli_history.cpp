@@ -82,9 +82,14 @@ int Run_And_Wait(const std::string& program, const std::vector<std::string>& arg
 // The change report as PDF, painted by cfr117-report-pdf beside this program (the command line
 // itself links no Qt). Empty when written, else why not.
 std::string Write_Pdf(const std::string& pdf, const Change_Report& report) {
-    const std::filesystem::path painter = Executable_Dir("cfr117-cli") / "cfr117-report-pdf";
+    // Beside this program in the build tree, in ../lib/cfr117 where it is installed.
+    const std::filesystem::path exe_dir = Executable_Dir("cfr117-cli");
+    std::filesystem::path painter = exe_dir / "cfr117-report-pdf";
     if (::access(painter.c_str(), X_OK) != 0)
-        return painter.string() + " is missing: the PDF report needs it beside cfr117-cli";
+        painter = exe_dir.parent_path() / "lib" / "cfr117" / "cfr117-report-pdf";
+    if (::access(painter.c_str(), X_OK) != 0)
+        return "cfr117-report-pdf is missing: the PDF report needs it beside cfr117-cli or in " +
+               painter.parent_path().string();
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "cfr117-report-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());

@@ -48,7 +48,7 @@ const std::vector<Command>& Commands() {
         {"diff", "diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--json] [--pdf FILE]",
          "what changed between two configurations, deployment records or folders of banks, or what the next "
          "update of PROJECT_DIR changes (0: no difference; 1: differences); --pdf also writes the change "
-         "report for a review (painted by cfr117-report-pdf beside cfr117-cli)",
+         "report for a review (painted by the helper cfr117-report-pdf)",
          Diff_Command},
         {"show", "show FILE",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
