@@ -69,10 +69,24 @@ double Fleet_Check_And_Compile() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The baseline: the first device's folder compiled and saved 500 times by one compiler.
+// The baseline: the 500 devices' configurations, as if made by hand, each compiled and saved in
+// its own folder by one compiler, one after the other (the folders the fleet's compile wrote).
 double Single_Compiles() {
-    const std::string device = Project().Path() + "/fleet/GW0";
     static cfr::USaveBincc compiler;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Devices; ++i) {
+        const std::string device = Project().Path() + "/fleet/GW" + std::to_string(i);
+        if (!compiler.Compile_Device_Image(cfr::Project_Image_Files(device)).ok ||
+            !compiler.Save_Device_Image(device).ok)
+            std::abort();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Beside it, for the record: the first device's folder compiled 500 times (hot files, one folder).
+double Same_Folder_Compiles() {
+    static cfr::USaveBincc compiler;
+    const std::string device = Project().Path() + "/fleet/GW0";
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < Devices; ++i)
         if (!compiler.Compile_Device_Image(cfr::Project_Image_Files(device)).ok ||
@@ -82,11 +96,13 @@ double Single_Compiles() {
 }
 
 void BM_Fleet_500_Check_And_Compile(benchmark::State& state) {
-    double fleet = 0, single = 0;
+    double fleet = 0, single = 0, same_folder = 0;
     for (auto _ : state) {
         fleet += Fleet_Check_And_Compile();
         single += Single_Compiles();
+        same_folder += Same_Folder_Compiles();
     }
+    state.counters["one_folder_500_s"] = same_folder / static_cast<double>(state.iterations());
     const auto n = static_cast<double>(state.iterations());
     state.counters["fleet_s"] = fleet / n;
     state.counters["floor_s"] = 3.0;
