@@ -11,17 +11,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <string>
+#include <vector>
 
 namespace cfr {
 namespace {
 
 // The placeholders of a text, sorted: a singular takes the same values as its plural.
 std::vector<std::string> Placeholders(const std::string& text) {
-    static const std::regex mark("%[d1-9]");
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
-        found.push_back(it->str());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && (text[i + 1] == 'd' || (text[i + 1] >= '1' && text[i + 1] <= '9')))
+            found.push_back(text.substr(i, 2));
     std::sort(found.begin(), found.end());
     return found;
 }
