@@ -163,7 +163,7 @@ TEST(Fleet_Table, Bad_Input_Gets_A_Message_Naming_Row_And_Column) {
           "Line 1: the fleet table has no column Address"}},
         {"Device,Address\n\"L1,10.0.0.1\n",
          {"Line 2: a quoted field is not closed before the end of the file"}},
-        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20),
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18),
          {"Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8"}},
         {many, {"Line 1002: a fleet table holds at most 1000 devices"}},
     };
