@@ -13,10 +13,10 @@ import fs from "node:fs";
 import path from "node:path";
 
 // Folders of tests, examples, benchmarks and documents, wherever they are in a module.
-const Unused_Folders = new Set(["test", "tests", "__tests__", "spec", "specs", "example", "examples", "bench",
+const Unused_Folders = new Set(["test", "tests", "__tests__", "example", "examples", "bench",
     "benchmark", "benchmarks", "coverage", "doc", "docs", "fixture", "fixtures", "man"]);
 // Files nothing loads: documents, sources and declarations of TypeScript, source maps, build leftovers.
-const Unused_Files = [/\.(md|markdown|html|ts|mts|cts|map|tsbuildinfo|yml|yaml|1)$/i, /\.(test|spec)\.[cm]?js$/i,
+const Unused_Files = [/\.(md|markdown|html|ts|mts|cts|map|tsbuildinfo|yml|yaml|1)$/i, /\.test\.[cm]?js$/i,
     /^(README|CHANGELOG|CHANGES|HISTORY)(\..*)?$/i, /^(Makefile|Gruntfile\.js|gulpfile\.js|bower\.json)$/];
 // Licences and notices stay with their modules, whatever their form (LICENSE.md, NOTICE, ...).
 const Kept_Files = /^(licen[cs]e|copying|notice|authors|copyrightnotice)/i;
