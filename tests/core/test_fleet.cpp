@@ -77,32 +77,32 @@ TEST(Fleet_Sheet, Reads_As_The_File_With_The_Lines_Of_The_Sheet) {
     const Shared_State state = English();
     // The window's sheet: more columns and lines than the table uses, a blank line in between.
     const Fleet_Sheet sheet = {{"Device", "Address", "Line", "", ""},
-                               {"L1", "10.0.0.1", "A \"1\", x", "", ""},
+                               {"L1", "127.0.9.1", "A \"1\", x", "", ""},
                                {"", "", "", "", ""},
-                               {"L2", "10.0.0.2", "B", "", ""},
+                               {"L2", "127.0.9.2", "B", "", ""},
                                {"", "", "", "", ""},
                                {"", "", "", "", ""}};
     EXPECT_EQ(Fleet_Sheet_Csv(sheet),
               "\xEF\xBB\xBF"
-              "Device,Address,Line\r\nL1,10.0.0.1,\"A \"\"1\"\", x\"\r\n\r\nL2,10.0.0.2,B\r\n");
+              "Device,Address,Line\r\nL1,127.0.9.1,\"A \"\"1\"\", x\"\r\n\r\nL2,127.0.9.2,B\r\n");
     const Fleet_Read read = Read_Fleet_Sheet(sheet, state);
     ASSERT_TRUE(read.problems.empty()) << Texts(read.problems)[0];
     EXPECT_EQ(read.table.lines, (std::vector<int>{2, 4}));
-    EXPECT_EQ(Fleet_Table_Sheet(read.table),
-              (Fleet_Sheet{
-                  {"Device", "Address", "Line"}, {"L1", "10.0.0.1", "A \"1\", x"}, {"L2", "10.0.0.2", "B"}}));
+    EXPECT_EQ(Fleet_Table_Sheet(read.table), (Fleet_Sheet{{"Device", "Address", "Line"},
+                                                          {"L1", "127.0.9.1", "A \"1\", x"},
+                                                          {"L2", "127.0.9.2", "B"}}));
 
     // A cell beyond the named columns, and an empty sheet, are named as the file's would be.
-    EXPECT_EQ(Texts(Read_Fleet_Sheet({{"Device", "Address"}, {"L1", "10.0.0.1", "x"}}, state).problems),
+    EXPECT_EQ(Texts(Read_Fleet_Sheet({{"Device", "Address"}, {"L1", "127.0.9.1", "x"}}, state).problems),
               (std::vector<std::string>{"Line 1, column #3: the column has no name"}));
     EXPECT_FALSE(Read_Fleet_Sheet({{"", ""}}, state).problems.empty());
 }
 
 TEST(Fleet_Sheet, A_File_With_Problems_Is_Shown_With_All_It_Holds) {
     // Ragged rows keep every cell: a save from the window drops nothing.
-    const Fleet_File_Sheet ragged = Fleet_Csv_Sheet("Device;Address\r\nL1;10.0.0.1;extra\r\nL2\r\n", 10);
+    const Fleet_File_Sheet ragged = Fleet_Csv_Sheet("Device;Address\r\nL1;127.0.9.1;extra\r\nL2\r\n", 10);
     EXPECT_TRUE(ragged.whole);
-    EXPECT_EQ(ragged.sheet, (Fleet_Sheet{{"Device", "Address"}, {"L1", "10.0.0.1", "extra"}, {"L2"}}));
+    EXPECT_EQ(ragged.sheet, (Fleet_Sheet{{"Device", "Address"}, {"L1", "127.0.9.1", "extra"}, {"L2"}}));
     // More lines than the sheet holds, or text that is not CSV: not whole.
     const Fleet_File_Sheet cut = Fleet_Csv_Sheet("Device,Address\nL1,1\nL2,2\n", 2);
     EXPECT_FALSE(cut.whole);
@@ -115,9 +115,9 @@ TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
     const Fleet_Read read =
         Read_Fleet_Csv("\xEF\xBB\xBF"
                        "Device;Address;MQTT_Client_ID;OPC_UA_Server_IP;Line\r\n"
-                       "L1;10.0.0.1;\"gw;1\";192.168.10.21;\"A \"\"quoted\"\"\r\nline\"\r\n"
+                       "L1;127.0.9.1;\"gw;1\";192.168.10.21;\"A \"\"quoted\"\"\r\nline\"\r\n"
                        "\r\n"
-                       "L2;10.0.0.2;gw2;192.168.10.22;B\r\n",
+                       "L2;127.0.9.2;gw2;192.168.10.22;B\r\n",
                        state);
     ASSERT_TRUE(read.problems.empty()) << Texts(read.problems).front();
     EXPECT_EQ(read.table.header,
@@ -145,23 +145,23 @@ TEST(Fleet_Table, Reads_The_Table_Import_Conventions) {
 TEST(Fleet_Table, Bad_Input_Gets_A_Message_Naming_Row_And_Column) {
     const Shared_State state = English();
     std::string many = "Device,Address\n";
-    for (int i = 0; i < 10000; ++i) many += "D" + std::to_string(i) + ",10.0.0.1\n";
+    for (int i = 0; i < 10000; ++i) many += "D" + std::to_string(i) + ",127.0.9.1\n";
     struct Case {
         std::string csv;
         std::vector<std::string> problems;
     } cases[] = {
         {"", {"the fleet table lists no device"}},
         {"Device,Address\n", {"the fleet table lists no device"}},
-        {"Device,Address,Line\nL1,10.0.0.1\nL2,10.0.0.2,B,extra\n",
+        {"Device,Address,Line\nL1,127.0.9.1\nL2,127.0.9.2,B,extra\n",
          {"Line 2: the row has 2 cells where the first line names 3 columns",
           "Line 3: the row has 4 cells where the first line names 3 columns"}},
-        {"Device,Address,MQTT_ClientID\nL1,10.0.0.1,x\n",
+        {"Device,Address,MQTT_ClientID\nL1,127.0.9.1,x\n",
          {"Line 1, column MQTT_ClientID: ParGen.xml has no parameter of this name"}},
         {"Device,Line,Line,,Li ne\nL1,a,b,c,d\n",
          {"Line 1, column Line: the column appears twice", "Line 1, column #4: the column has no name",
           "Line 1, column Li ne: a placeholder name holds only letters, digits, \"_\" and \"-\"",
           "Line 1: the fleet table has no column Address"}},
-        {"Device,Address\n\"L1,10.0.0.1\n",
+        {"Device,Address\n\"L1,127.0.9.1\n",
          {"Line 2: a quoted field is not closed before the end of the file"}},
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18),
          {"Line 1: the file is not UTF-8 text: save it from the spreadsheet as CSV UTF-8"}},
@@ -218,7 +218,7 @@ struct Fleet_Folder {
 
 TEST(Fleet_Check, A_Good_Fleet_Passes) {
     const Fleet_Folder folder(
-        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.2,B,127.0.9.8\n");
     const Fleet_Load load = folder.Load();
     ASSERT_TRUE(load.problems.empty());
     // The template itself passes `check`: the device checks below find only what the rows bring.
@@ -233,38 +233,38 @@ TEST(Fleet_Check, Each_Fleet_Check_Names_Device_Row_And_Column) {
         std::vector<std::string> problems;
         Attributes par_gen = {};
     } cases[] = {
-        {"Device,Address\nL1,10.0.0.1\n",
+        {"Device,Address\nL1,127.0.9.1\n",
          {"the placeholder {{Line}} in ParGen.xml has no column in the fleet table",
           "the placeholder {{Line}} in OPC_UA_Server.xml has no column in the fleet table",
           "the placeholder {{Line}} in MQTT_Set_Topic.xml has no column in the fleet table"}},
-        {"Device,Address,Line," + ip + "\n,10.0.0.1,A,10.0.0.9\n../x,10.0.0.2,B,10.0.0.8\n",
+        {"Device,Address,Line," + ip + "\n,127.0.9.1,A,127.0.9.9\n../x,127.0.9.2,B,127.0.9.8\n",
          {"Line 2, column Device: the device has no name",
           "Line 3, column Device: the name cannot be a folder name: no \\ / : * ? \" < > | or control "
           "characters, "
           "not . or .., not starting with a dot"}},
-        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nl1,10.0.0.1,B,10.0.0.8\n",
+        {"Device,Address,Line," + ip + "\nL1,127.0.9.1,A,127.0.9.9\nl1,127.0.9.1,B,127.0.9.8\n",
          {"Line 3, column Device: the same device name as line 2",
           "Line 3, column Address: the same address as device L1"}},
-        {"Device,Address,Line," + ip + "\nL1,10.0.0.300,A,10.0.0.9\n",
+        {"Device,Address,Line," + ip + "\nL1,127.0.9.300,A,127.0.9.9\n",
          {"Line 2, column Address: not an IPv4 address such as 192.168.0.10"}},
-        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,A,10.0.0.8\n",
+        {"Device,Address,Line," + ip + "\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.2,A,127.0.9.8\n",
          {"Device L2: the same MQTT client identifier as device L1: two gateways with one identifier throw "
           "each "
           "other off the broker"}},
-        {"Device,Address,Line\nL1,10.0.0.1,A\nL2,10.0.0.2,B\n",
+        {"Device,Address,Line\nL1,127.0.9.1,A\nL2,127.0.9.2,B\n",
          {"Device L2: the same OPC UA server address as device L1"}},
         {"Device,Address,Line," + ip +
-             ",OPC_UA_Server_Port,MQTT_Clean_Session\nL1,10.0.0.1,A,10.0.0.9,10000,yes\n",
+             ",OPC_UA_Server_Port,MQTT_Clean_Session\nL1,127.0.9.1,A,127.0.9.9,10000,yes\n",
          {"Line 2, column OPC_UA_Server_Port: Error OPC UA Server!! Port must be between 0 and 65535, and "
           "different "
           "from 10000",
           "Line 2, column MQTT_Clean_Session: not 0 or 1",
           "Device L1: ParGen.xml: Error OPC UA Server!! Port must be between 0 and 65535, and different from "
           "10000"}},
-        {"Device,Address,Line," + ip + "\nL1,10.0.0.1,A,10.0.0\n",
+        {"Device,Address,Line," + ip + "\nL1,127.0.9.1,A,10.0.0\n",
          {"Line 2, column OPC_UA_Server_IP: not an IPv4 address such as 192.168.0.10"}},
         // A placeholder that makes a value the parameter's check refuses: `check`'s own message.
-        {"Device,Address,Line,Poll," + ip + "\nL1,10.0.0.1,A,-5,10.0.0.9\n",
+        {"Device,Address,Line,Poll," + ip + "\nL1,127.0.9.1,A,-5,127.0.9.9\n",
          {"Device L1: ParGen.xml: Error NTP!! Poll Time must be between 0 and 10000000 seconds"},
          {{"NTP_Poll_Time", "{{Poll}}"}}},
     };
@@ -364,7 +364,7 @@ TEST(Fleet_Compile, Each_Device_Is_Byte_For_Byte_The_Configuration_Made_By_Hand)
 
 TEST(Fleet_Compile, A_Table_That_Fails_Its_Check_Compiles_Nothing) {
     const Fleet_Folder folder(
-        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.1,B,10.0.0.8\n");
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.1,B,127.0.9.8\n");
     const test::Run_Result result = test::Run_Cli({"fleet", folder.project.Path(), "compile"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("Line 3, column Address: the same address as device L1"), std::string::npos)
@@ -385,8 +385,8 @@ TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
     const std::string mqtt =
         test::MQTT_Set_Topic({test::Publish_Row({{"Topic", "p/{{Device}}"}, {"QoS", "{{QoS}}"}})}, {});
     const Fleet_Folder folder(
-        "Device,Address,QoS,OPC_UA_Server_IP\nL1,10.0.0.1,0,10.0.0.9\nL2,10.0.0.2,,10.0.0.8\n"
-        "L3,10.0.0.3,1,10.0.0.7\n",
+        "Device,Address,QoS,OPC_UA_Server_IP\nL1,127.0.9.1,0,127.0.9.9\nL2,127.0.9.2,,127.0.9.8\n"
+        "L3,127.0.9.3,1,127.0.9.7\n",
         {Template_ParGen({{"MQTT_Client_ID", "{{Device}}"}}), std::nullopt, mqtt});
     const std::filesystem::path old_l2 = folder.project.dir / "fleet" / "L2";
     std::filesystem::create_directories(old_l2);
@@ -422,7 +422,7 @@ TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
 
 TEST(Fleet_Cli, Usage_And_Selection) {
     const Fleet_Folder folder(
-        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n");
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.2,B,127.0.9.8\n");
     EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path()}).exit_code, 2);
     EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "launch"}).exit_code, 2);
     const test::Run_Result unknown =
@@ -446,8 +446,8 @@ TEST(Fleet_Cli, Usage_And_Selection) {
 
 TEST(Fleet_Cli, Twin_Hands_Each_Device_Its_Own_Model) {
     const Fleet_Folder folder(
-        "Device,Address,Line,OPC_UA_Server_IP\nL1,10.0.0.1,A,10.0.0.9\nL2,10.0.0.2,B,10.0.0.8\n"
-        "L3,10.0.0.3,C,10.0.0.7\n");
+        "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.2,B,127.0.9.8\n"
+        "L3,127.0.9.3,C,127.0.9.7\n");
     const std::string dir = folder.project.Path();
     for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{"fleet", dir, "twin"},
@@ -519,7 +519,7 @@ private:
 
 constexpr const char* Three_Lines =
     "Device,Address,Line,OPC_UA_Server_IP\n"
-    "L1,127.0.0.11,A,10.0.0.11\nL2,127.0.0.12,B,10.0.0.12\nL3,127.0.0.13,C,10.0.0.13\n";
+    "L1,127.0.0.11,A,127.0.9.11\nL2,127.0.0.12,B,127.0.9.12\nL3,127.0.0.13,C,127.0.9.13\n";
 
 TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_Device) {
     const Fleet_Folder folder(Three_Lines);
@@ -564,7 +564,7 @@ TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_
     EXPECT_EQ(status[0].changes, 0);
     EXPECT_FALSE(status[1].updated);
     test::Write_Text(folder.project.dir / Fleet_File_Name,
-                     "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,Z,10.0.0.11\n");
+                     "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,Z,127.0.9.11\n");
     const Fleet_Load changed = folder.Load();
     EXPECT_GT(Fleet_Status(changed.fleet, {0})[0].changes, 0);
 

@@ -100,18 +100,18 @@ TEST(Run_Ethernet_Update, Outcomes) {
         test::Fake_Message_Box messages;
         Update_Ports ports{gateway, clock, events, starter, nullptr, messages, {}};
 
-        const Update_Outcome outcome = Run_Ethernet_Update(state, {"10.0.0.007", 2, false}, ports);
+        const Update_Outcome outcome = Run_Ethernet_Update(state, {"127.0.9.007", 2, false}, ports);
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(messages.shown, c.messages(state));
         EXPECT_EQ(File_Exists(dir / "Ethernet_Update.xml"), c.job_written);
-        EXPECT_EQ(state.Device_IP_Address, c.job_written ? "10.0.0.007" : "192.168.2.205");
+        EXPECT_EQ(state.Device_IP_Address, c.job_written ? "127.0.9.007" : "192.168.2.205");
         EXPECT_EQ(state.Update_Option_Index, c.job_written ? 2 : 0);
         EXPECT_EQ(state.Update_Read_Back, !c.job_written);
         if (c.job_written) {
             ASSERT_EQ(starter.started.size(), 1u);
             EXPECT_EQ(starter.started[0].program, dir.str() + "/Ethernet_Update.exe");
             EXPECT_TRUE(starter.started[0].arguments.empty());
-            EXPECT_NE(test::Read_Text(dir / "Ethernet_Update.xml").find("<IP_Address_Dev>10.0.0.007<"),
+            EXPECT_NE(test::Read_Text(dir / "Ethernet_Update.xml").find("<IP_Address_Dev>127.0.9.007<"),
                       std::string::npos);
         } else {
             EXPECT_TRUE(starter.started.empty());
@@ -120,7 +120,7 @@ TEST(Run_Ethernet_Update, Outcomes) {
         const bool handed =
             c.outcome == Update_Outcome::Updater_Ended || c.outcome == Update_Outcome::Updater_Still_Running;
         const std::optional<Deployment_Record> record =
-            Last_Deployment(state.Active_Project_Dir, "10.0.0.007");
+            Last_Deployment(state.Active_Project_Dir, "127.0.9.007");
         EXPECT_EQ(record.has_value(), handed);
         if (record) {
             EXPECT_EQ(record->option_index, 2);

@@ -30,9 +30,9 @@ namespace {
 // that both gateways would get the same MQTT client identifier.
 const char* const Typed[][4] = {
     {"Device", "Address", "Line", "OPC_UA_Server_IP"},
-    {"L1", "127.0.0.11", "A", "10.0.0.1"},
-    {"L2", "127.0.0.12", "A", "10.0.0.2"},
-    {"L3", "127.0.0.13", "C", "10.0.0.3"},
+    {"L1", "127.0.0.11", "A", "127.0.9.1"},
+    {"L2", "127.0.0.12", "A", "127.0.9.2"},
+    {"L3", "127.0.0.13", "C", "127.0.9.3"},
 };
 
 class Fake_Files : public cfr::gui::File_Chooser {
@@ -209,16 +209,16 @@ private slots:
         Test_Configurator configurator;
         TFFleet* fleet = Open_Fleet(configurator);
         QApplication::clipboard()->setText(QStringLiteral("Line\tOPC_UA_Server_IP\n"
-                                                          "A\t10.0.0.1\n"
-                                                          "B\t10.0.0.2\n"
-                                                          "C\t10.0.0.3\n"));
+                                                          "A\t127.0.9.1\n"
+                                                          "B\t127.0.9.2\n"
+                                                          "C\t127.0.9.3\n"));
         fleet->ASG_Fleet->Set_Current_Cell({1, 3});
         fleet->ASG_Fleet->Paste();
         QApplication::clipboard()->setText(
             QStringLiteral("L1\t127.0.0.11\nL2\t127.0.0.12\nL3\t127.0.0.13\n"));
         fleet->ASG_Fleet->Set_Current_Cell({2, 1});
         fleet->ASG_Fleet->Paste();
-        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(4, 4)), QStringLiteral("10.0.0.3"));
+        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(4, 4)), QStringLiteral("127.0.9.3"));
 
         fleet->Btn_Compile->click();
         QVERIFY(fleet->Busy() ||
