@@ -95,6 +95,16 @@ bool Wait_Idle(TFFleet* fleet, int timeout_ms = 30000) {
     return QTest::qWaitFor([fleet] { return !fleet->Busy(); }, timeout_ms);
 }
 
+// The typed sheet with a line of its own for each device (no two alike), checked: what an update
+// starts from. Wait_Idle tells when the check is done.
+TFFleet* Open_Checked_Fleet(Test_Configurator& configurator) {
+    TFFleet* fleet = Open_Fleet(configurator);
+    Type_Sheet(fleet);
+    cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
+    fleet->Btn_Check->click();
+    return fleet;
+}
+
 QString Status(TFFleet* fleet, int row, int col) {
     const QTableWidgetItem* item = fleet->SG_Status->item(row, col);
     return item ? item->text() : QString();
@@ -291,10 +301,7 @@ private slots:
     void Updates_Three_Loopback_Devices_While_The_Window_Stays_Responsive() {
         Test_Configurator configurator;
         Write_Updater(configurator, "0.3");
-        TFFleet* fleet = Open_Fleet(configurator);
-        Type_Sheet(fleet);
-        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
-        fleet->Btn_Check->click();
+        TFFleet* fleet = Open_Checked_Fleet(configurator);
         QVERIFY(Wait_Idle(fleet));
         // Without a selection nothing is updated.
         fleet->Btn_Update->click();
@@ -346,10 +353,7 @@ private slots:
     void Stop_Ends_After_The_Device_In_Hand() {
         Test_Configurator configurator;
         Write_Updater(configurator, "1");
-        TFFleet* fleet = Open_Fleet(configurator);
-        Type_Sheet(fleet);
-        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
-        fleet->Btn_Check->click();
+        TFFleet* fleet = Open_Checked_Fleet(configurator);
         QVERIFY(Wait_Idle(fleet));
         fleet->SG_Status->selectAll();
         fleet->Btn_Update->click();
@@ -376,10 +380,7 @@ private slots:
     void Closing_While_Busy_Asks_First() {
         Test_Configurator configurator;
         Write_Updater(configurator, "1");
-        TFFleet* fleet = Open_Fleet(configurator);
-        Type_Sheet(fleet);
-        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
-        fleet->Btn_Check->click();
+        TFFleet* fleet = Open_Checked_Fleet(configurator);
         QVERIFY(Wait_Idle(fleet));
         fleet->SG_Status->selectAll();
         fleet->Btn_Update->click();
