@@ -10,6 +10,8 @@
 #include "history/history.h"
 #include "tables/mqtt_tables.h"
 
+#include "bench_project.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -60,23 +62,8 @@ std::string Topics(bool changed) {
            "</MQTT_Subscribe></MQTT_Set_Topic>";
 }
 
-class Temp_Folder {
-public:
-    Temp_Folder() {
-        std::string pattern = (fs::temp_directory_path() / "cfr117-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir = pattern;
-    }
-    ~Temp_Folder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void Write(const fs::path& name, const std::string& text) const {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name) << text;
-    }
-    std::string str() const { return dir.string(); }
-    fs::path dir;
+struct Temp_Folder : bench::Temp_Project {
+    Temp_Folder() : Temp_Project("cfr117-bench") {}
 };
 
 void Write_Configuration(const Temp_Folder& folder, const fs::path& sub, bool changed) {
@@ -88,20 +75,21 @@ void Write_Configuration(const Temp_Folder& folder, const fs::path& sub, bool ch
 }
 
 const Temp_Folder& Two_Configurations() {
-    static const Temp_Folder folder = [] {
-        Temp_Folder made;
-        Write_Configuration(made, "old", false);
-        Write_Configuration(made, "new", true);
-        return made;
+    static const Temp_Folder folder;
+    static const bool written = [] {
+        Write_Configuration(folder, "old", false);
+        Write_Configuration(folder, "new", true);
+        return true;
     }();
+    (void)written;
     return folder;
 }
 
 void BM_Baseline_Read_Both_Configurations(benchmark::State& bench) {
     const Temp_Folder& folder = Two_Configurations();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.dir / "old").string()));
-        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.dir / "new").string()));
+        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.Dir() / "old").string()));
+        benchmark::DoNotOptimize(cfr::Read_Configuration((folder.Dir() / "new").string()));
     }
     bench.SetLabel("floor of the diff: at most 3 times this");
 }
@@ -112,8 +100,8 @@ void BM_Diff_Full_Configurations(benchmark::State& bench) {
     std::size_t changes = 0;
     for (auto _ : bench) {
         const cfr::Config_Diff diff =
-            cfr::Diff_Configurations(cfr::Read_Configuration((folder.dir / "old").string()),
-                                     cfr::Read_Configuration((folder.dir / "new").string()));
+            cfr::Diff_Configurations(cfr::Read_Configuration((folder.Dir() / "old").string()),
+                                     cfr::Read_Configuration((folder.Dir() / "new").string()));
         changes = diff.changes.size();
     }
     bench.counters["changes"] = static_cast<double>(changes);
@@ -128,13 +116,13 @@ void BM_Update_Dialog_Change_Count(benchmark::State& bench) {
     for (int i = 0; i < 20; ++i) {
         cfr::Deployment_Input input;
         input.address = i % 2 ? "10.0.0.1" : "192.168.2.205";
-        input.job_file = (folder.dir / "Ethernet_Update.xml").string();
+        input.job_file = (folder.Dir() / "Ethernet_Update.xml").string();
         input.time = std::chrono::system_clock::time_point(std::chrono::minutes(29000000 + i));
-        cfr::Write_Deployment_Record(folder.str(), input);
+        cfr::Write_Deployment_Record(folder.Path(), input);
     }
     Write_Configuration(folder, "", true);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(cfr::Changes_Since_Last_Update(folder.str(), "192.168.2.205"));
+        benchmark::DoNotOptimize(cfr::Changes_Since_Last_Update(folder.Path(), "192.168.2.205"));
     bench.SetLabel("goal: within one frame, 16 ms (20 records)");
 }
 BENCHMARK(BM_Update_Dialog_Change_Count)->Unit(benchmark::kMillisecond);
@@ -143,12 +131,12 @@ void BM_History_Verify_10000_Entries(benchmark::State& bench) {
     Temp_Folder folder;
     folder.Write("ParGen.xml", "<Par_Gen><MQTT_Client_ID>0</MQTT_Client_ID></Par_Gen>");
     cfr::History_Stamp stamp;
-    cfr::Note_Outside_Changes(folder.str(), "bench", stamp);
-    const std::string base = folder.str();
+    cfr::Note_Outside_Changes(folder.Path(), "bench", stamp);
+    const std::string base = folder.Path();
     // Entries like the ones a save of one parameter leaves, chained as the program chains them.
     std::string line;
     {
-        std::ifstream in(folder.dir / cfr::History_File_Name);
+        std::ifstream in(folder.Dir() / cfr::History_File_Name);
         std::getline(in, line);
     }
     std::string history = line + "\n";
@@ -165,7 +153,7 @@ void BM_History_Verify_10000_Entries(benchmark::State& bench) {
         previous = std::move(entry);
     }
     folder.Write(cfr::History_File_Name, history);
-    std::remove((folder.dir / ".history" / "head").c_str());
+    std::remove((folder.Dir() / ".history" / "head").c_str());
     bool ok = false;
     for (auto _ : bench) ok = cfr::Verify_History(base).ok;
     if (!ok) bench.SkipWithError("the chain of the benchmark's history does not verify");
@@ -180,15 +168,15 @@ void Save_Topics(benchmark::State& bench, bool with_history) {
     cfr::Shared_State state;
     cfr::Rule_Table pub = cfr::Make_MQTT_Table(cfr::MQTT_List::Publish);
     cfr::Rule_Table sub = cfr::Make_MQTT_Table(cfr::MQTT_List::Subscribe);
-    const std::string path = (folder.dir / "MQTT_Set_Topic.xml").string();
+    const std::string path = (folder.Dir() / "MQTT_Set_Topic.xml").string();
     cfr::Load_MQTT_Set_Topic(path, pub, sub, state);
-    if (with_history) cfr::Note_Outside_Changes(folder.str(), "bench");
+    if (with_history) cfr::Note_Outside_Changes(folder.Path(), "bench");
     int n = 0;
     for (auto _ : bench) {
         pub.Set_Text(1 + n % 1024, cfr::MQTT_Position_Col, std::to_string(n % 1400));
         ++n;
         if (!cfr::Save_MQTT_Set_Topic(path, pub, sub).ok) bench.SkipWithError("save failed");
-        if (with_history && !cfr::Record_Save(folder.str(), "bench", {2}).ok)
+        if (with_history && !cfr::Record_Save(folder.Path(), "bench", {2}).ok)
             bench.SkipWithError("history failed");
     }
 }

@@ -93,7 +93,10 @@ public:
     Temp_Project(const Temp_Project&) = delete;
     Temp_Project& operator=(const Temp_Project&) = delete;
     std::string Path() const { return dir.string(); }
-    void Write(const char* name, const std::string& text) const {
+    const std::filesystem::path& Dir() const { return dir; }
+    // A file of the folder, in a subfolder made as needed.
+    void Write(const std::filesystem::path& name, const std::string& text) const {
+        std::filesystem::create_directories((dir / name).parent_path());
         std::ofstream(dir / name, std::ios::binary) << text;
     }
 
