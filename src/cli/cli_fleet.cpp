@@ -77,9 +77,7 @@ int Print_Check(const Fleet& fleet, const Fleet_Check& checked, const Shared_Sta
     const auto failed =
         static_cast<std::size_t>(std::count(checked.device_ok.begin(), checked.device_ok.end(), false));
     const std::size_t count = fleet.table.rows.size();
-    out << Fill_Text(state.Text(2125),
-                     {std::to_string(count), std::to_string(count - failed), std::to_string(failed)})
-        << '\n';
+    out << Fleet_Tally(state, 2125, count, failed) << '\n';
     return checked.ok() ? 0 : 1;
 }
 
@@ -183,10 +181,7 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
     const std::size_t left = rows.size() - updates.size();
     if (left != 0 && !json) out << state.Text(2141) << '\n';
     failed += left;
-    if (!json)
-        out << Fill_Text(state.Text(2140), {std::to_string(rows.size()), std::to_string(rows.size() - failed),
-                                            std::to_string(failed)})
-            << '\n';
+    if (!json) out << Fleet_Tally(state, 2140, rows.size(), failed) << '\n';
     return failed == 0 ? 0 : 1;
 }
 
@@ -290,9 +285,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             << std::flush;
         if (!compiled.ok) ++failed;
     });
-    out << Fill_Text(state.Text(2125), {std::to_string(rows->size()), std::to_string(rows->size() - failed),
-                                        std::to_string(failed)})
-        << '\n';
+    out << Fleet_Tally(state, 2125, rows->size(), failed) << '\n';
     if (action == "compile" || failed != 0) return failed == 0 ? 0 : 1;
 
     // The twins run the banks just compiled, in the order of the table.

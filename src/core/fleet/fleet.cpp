@@ -255,6 +255,11 @@ std::string Template_Placeholder_Names(const std::string& folder) {
     return text;
 }
 
+std::string Fleet_Tally(const Shared_State& state, int text, std::size_t devices, std::size_t failed) {
+    return Fill_Text(state.Text(text),
+                     {std::to_string(devices), std::to_string(devices - failed), std::to_string(failed)});
+}
+
 std::string Fleet_Device_Name(const Fleet& fleet, std::size_t row) {
     return Trim(Fleet_Cell(fleet.table, row, Fleet_Device_Column));
 }

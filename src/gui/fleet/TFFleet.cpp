@@ -410,8 +410,7 @@ void TFFleet::Show_Check(const Fleet_Check& checked) {
         Set_Status(row, Col_Checked, Q(Fill_Text(T(ok ? 2168 : 2169), {time})));
     }
     const std::size_t count = checked.device_ok.size();
-    Log(Q(
-        Fill_Text(T(2125), {std::to_string(count), std::to_string(count - failed), std::to_string(failed)})));
+    Log(Q(Fleet_Tally(context.state, 2125, count, failed)));
     // Nothing is compiled or updated from a table that does not pass the check.
     if (!checked.ok()) Log(QT(2129));
 }
@@ -470,8 +469,7 @@ void TFFleet::Btn_CompileClick() {
         [this, checked, failed, count, done_count] {
             if (!checked->ok()) return Show_Check(*checked);
             if (*done_count < count) Log(QT(2171));
-            Log(Q(Fill_Text(T(2125), {std::to_string(count), std::to_string(*done_count - *failed),
-                                      std::to_string(*failed + count - *done_count)})));
+            Log(Q(Fleet_Tally(context.state, 2125, count, *failed + count - *done_count)));
         });
 }
 
@@ -550,8 +548,7 @@ void TFFleet::Btn_UpdateClick() {
         [this, rows, checked, done_count, updated] {
             if (!checked->ok()) return Show_Check(*checked);
             if (*done_count < rows.size()) Log(QT(2141));
-            Log(Q(Fill_Text(T(2140), {std::to_string(rows.size()), std::to_string(*updated),
-                                      std::to_string(rows.size() - *updated)})));
+            Log(Q(Fleet_Tally(context.state, 2140, rows.size(), rows.size() - *updated)));
             PB_Overall->setValue(100);
         });
 }
