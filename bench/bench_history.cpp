@@ -161,7 +161,9 @@ void BM_History_Verify_10000_Entries(benchmark::State& bench) {
 }
 BENCHMARK(BM_History_Verify_10000_Entries)->Unit(benchmark::kMillisecond);
 
-// One save of the full MQTT topic file after a change of one rule, without and with history.
+// One save of the full MQTT topic file after a change of one rule, without and with history. The
+// save with history is the topics window's: the file and its side made from the tables, then the
+// file written while the history compares, and the entry appended.
 void Save_Topics(benchmark::State& bench, bool with_history) {
     Temp_Folder folder;
     Write_Configuration(folder, "", false);
@@ -172,13 +174,21 @@ void Save_Topics(benchmark::State& bench, bool with_history) {
     cfr::Load_MQTT_Set_Topic(path, pub, sub, state);
     if (with_history) cfr::Note_Outside_Changes(folder.Path(), "bench");
     int n = 0;
+    int changes = 0;
     for (auto _ : bench) {
-        pub.Set_Text(1 + n % 1024, cfr::MQTT_Position_Col, std::to_string(n % 1400));
+        pub.Set_Text(1 + n % 1024, cfr::MQTT_Position_Col, std::to_string(1 + n % 1400));
         ++n;
-        if (!cfr::Save_MQTT_Set_Topic(path, pub, sub).ok) bench.SkipWithError("save failed");
-        if (with_history && !cfr::Record_Save(folder.Path(), "bench", {2}).ok)
-            bench.SkipWithError("history failed");
+        if (!with_history) {
+            if (!cfr::Save_MQTT_Set_Topic(path, pub, sub).ok) bench.SkipWithError("save failed");
+            continue;
+        }
+        const cfr::History_Save done = cfr::Save_With_History(
+            path, cfr::Saved_MQTT_Set_Topic(pub, sub, folder.Path()), folder.Path(), "bench");
+        if (!done.save.ok) bench.SkipWithError("save failed");
+        if (!done.history.ok) bench.SkipWithError("history failed");
+        changes += done.history.changes;
     }
+    if (with_history && changes == 0) bench.SkipWithError("no change was recorded");
 }
 
 void BM_Baseline_Save_Without_History(benchmark::State& bench) {

@@ -2,8 +2,10 @@
 // hash chain and what --verify names, a history that cannot be written; and deployment records.
 
 #include "history/deployments.h"
+#include "history/diff_report.h"
 #include "history/history.h"
 #include "history/identity.h"
+#include "tables/mqtt_tables.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,173 @@ TEST(History_Chain, NestingAndGarbageAreRefused) {
         EXPECT_FALSE(verify.ok);
         EXPECT_EQ(verify.first_bad_line, 1);
     }
+}
+
+// ---- a save that hands in the editor's tables ----
+
+// Values a save must carry through the file unchanged: line breaks, blanks at either end, what XML
+// escapes, a control character, text beyond ASCII.
+const char* const Awkward_Values[] = {"{\n  \"v\": $VALUE$\n}",
+                                      "a\r\nb",
+                                      "\ttab",
+                                      " both ends ",
+                                      "&<>\"'",
+                                      "\xc3\xa9\xe2\x82\xac\xe4\xb8\xad",
+                                      "ctl\x01",
+                                      "]]>",
+                                      "",
+                                      "plain"};
+
+// Rules 1 to 3 of both tables filled with those values column by column; row 4 without topic ends
+// what a save writes, and row 5 below it holds text that is not saved.
+void Fill_Awkward_Rules(Rule_Table& pub, Rule_Table& sub) {
+    std::size_t next = 0;
+    for (const MQTT_List list : {MQTT_List::Publish, MQTT_List::Subscribe}) {
+        Rule_Table& table = list == MQTT_List::Publish ? pub : sub;
+        const auto& columns = MQTT_Def(list).columns;
+        for (int row = 1; row <= 3; ++row)
+            for (int col = 1; col < static_cast<int>(columns.size()); ++col)
+                table.Set_Text(row, col, Awkward_Values[next++ % std::size(Awkward_Values)]);
+        for (int row = 1; row <= 3; ++row) table.Set_Text(row, MQTT_Topic_Col, "t/" + std::to_string(row));
+        table.Set_Text(5, MQTT_Topic_Col, "below the gap");
+    }
+}
+
+std::string Rows_Text(const Diff_Table& table) {
+    std::string text;
+    for (const Diff_Row& row : table.rows) {
+        text += std::to_string(row.row);
+        for (std::size_t i = 0; i < row.values.size(); ++i)
+            text += std::string("|") + table.fields[i] + "=" + row.values[i];
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(History_Saved_File, TheTablesSideIsTheSideReadBackFromTheFile) {
+    Temp_Dir dir;
+    Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
+    Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
+    Fill_Awkward_Rules(pub, sub);
+    const Saved_File saved = Saved_MQTT_Set_Topic(pub, sub, dir.str());
+    ASSERT_TRUE(Save_MQTT_Set_Topic(dir / "MQTT_Set_Topic.xml", pub, sub).ok);
+    EXPECT_EQ(saved.bytes, Read_Text(dir / "MQTT_Set_Topic.xml"));
+    Configuration_Bytes bytes;
+    bytes.mqtt = &saved.bytes;
+    const Configuration_View read_back = Read_Configuration_Bytes(bytes, dir.str());
+    EXPECT_TRUE(read_back.problems.empty());
+    ASSERT_EQ(read_back.publish.rows.size(), 3u);
+    EXPECT_EQ(Rows_Text(saved.view->publish), Rows_Text(read_back.publish));
+    EXPECT_EQ(Rows_Text(saved.view->subscribe), Rows_Text(read_back.subscribe));
+    EXPECT_EQ(saved.view->present, read_back.present);
+    EXPECT_EQ(saved.view->readable, read_back.readable);
+}
+
+class History_Save_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pub = Make_MQTT_Table(MQTT_List::Publish);
+        sub = Make_MQTT_Table(MQTT_List::Subscribe);
+        for (int row = 1; row <= 4; ++row) {
+            pub.Set_Text(row, MQTT_Topic_Col, "plant/" + std::to_string(row));
+            pub.Set_Text(row, MQTT_Position_Col, std::to_string(4 * row));
+        }
+        ASSERT_TRUE(Save_MQTT_Set_Topic(Topics(), pub, sub).ok);
+        Write_Text(dir / "ParGen.xml", Par_Gen("a"));
+        ASSERT_TRUE(Note_Outside_Changes(dir.str(), "open", Stamp(0)).recorded);
+    }
+    // Rule 4 moved to the top and rule 2 changed.
+    void Edit() {
+        const std::string topic = pub.Text(4, MQTT_Topic_Col);
+        const std::string position = pub.Text(4, MQTT_Position_Col);
+        for (int row = 4; row > 1; --row) {
+            pub.Set_Text(row, MQTT_Topic_Col, pub.Text(row - 1, MQTT_Topic_Col));
+            pub.Set_Text(row, MQTT_Position_Col, pub.Text(row - 1, MQTT_Position_Col));
+        }
+        pub.Set_Text(1, MQTT_Topic_Col, topic);
+        pub.Set_Text(1, MQTT_Position_Col, position);
+        pub.Set_Text(3, MQTT_QoS_Col, "2");
+    }
+    std::string Topics() const { return (dir / "MQTT_Set_Topic.xml").string(); }
+    std::string Last_Changes() const {
+        const History_Read history = Read_History(dir.str());
+        return history.entries.empty() ? "" : Changes_Json(history.entries.back().changes, nullptr);
+    }
+    Temp_Dir dir;
+    Rule_Table pub;
+    Rule_Table sub;
+};
+
+// The window's save (written while the history compares, its side from the tables) records what
+// writing the file and reading it back records.
+TEST_F(History_Save_Test, RecordsWhatReadingTheFileBackRecords) {
+    Edit();
+    Temp_Dir twin;
+    for (const char* name : {"ParGen.xml", "MQTT_Set_Topic.xml"})
+        std::filesystem::copy_file(dir / name, twin / name);
+    ASSERT_TRUE(Note_Outside_Changes(twin.str(), "open", Stamp(0)).recorded);
+    ASSERT_TRUE(Save_MQTT_Set_Topic(twin / "MQTT_Set_Topic.xml", pub, sub).ok);
+    ASSERT_TRUE(Record_Save(twin.str(), "MQTT topics window", {2}, Stamp(1)).recorded);
+    const std::string read_back = Changes_Json(Read_History(twin.str()).entries.back().changes, nullptr);
+
+    const History_Save done = Save_With_History(Topics(), Saved_MQTT_Set_Topic(pub, sub, dir.str()),
+                                                dir.str(), "MQTT topics window", Stamp(1));
+    ASSERT_TRUE(done.save.ok) << done.save.error;
+    ASSERT_TRUE(done.history.ok) << done.history.error;
+    EXPECT_EQ(done.history.changes, 2); // moved, changed
+    EXPECT_EQ(Last_Changes(), read_back);
+    EXPECT_EQ(Read_Text(dir / ".history" / "MQTT_Set_Topic.xml"), Read_Text(dir / "MQTT_Set_Topic.xml"));
+    EXPECT_TRUE(Verify_History(dir.str()).ok);
+}
+
+// A side handed in for bytes that are not on the disk is not believed: the file is read.
+TEST_F(History_Save_Test, ASideThatIsNotWhatTheFileHoldsIsNotBelieved) {
+    const Saved_File stale = Saved_MQTT_Set_Topic(pub, sub, dir.str());
+    Edit();
+    ASSERT_TRUE(Save_MQTT_Set_Topic(Topics(), pub, sub).ok);
+    Saved_File handed = stale;
+    handed.file = 2;
+    ASSERT_TRUE(Record_File_Save(dir.str(), "MQTT topics window", handed, Stamp(1)).recorded);
+    EXPECT_NE(Last_Changes().find("\"QoS\""), std::string::npos) << Last_Changes();
+}
+
+// A write that fails leaves no entry of its own and the recorded copy as it was; a change made by
+// hand to another file, found meanwhile, is still recorded.
+TEST_F(History_Save_Test, AFailedWriteRecordsNoSave) {
+    Write_Text(dir / "ParGen.xml", Par_Gen("by hand"));
+    std::filesystem::remove(Topics());
+    std::filesystem::create_directory(Topics()); // the file cannot replace a folder
+    Edit();
+    const History_Save done = Save_With_History(Topics(), Saved_MQTT_Set_Topic(pub, sub, dir.str()),
+                                                dir.str(), "MQTT topics window");
+    EXPECT_FALSE(done.save.ok);
+    const History_Read history = Read_History(dir.str());
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries.back().kind, "outside");
+    EXPECT_EQ(history.entries.back().changes.at(0).key, "MQTT_Client_ID");
+    EXPECT_NE(Read_Text(dir / ".history" / "MQTT_Set_Topic.xml").find("plant/4"), std::string::npos);
+}
+
+// Without a history yet, or for a file kept outside the folder, the file is written first and the
+// history then reads what landed.
+TEST_F(History_Save_Test, FirstEntryAndFilesElsewhereAreRecordedAfterTheWrite) {
+    Temp_Dir fresh;
+    Edit();
+    const History_Save first =
+        Save_With_History((fresh / "MQTT_Set_Topic.xml").string(),
+                          Saved_MQTT_Set_Topic(pub, sub, fresh.str()), fresh.str(), "import");
+    ASSERT_TRUE(first.save.ok);
+    ASSERT_TRUE(first.history.recorded);
+    EXPECT_EQ(Read_History(fresh.str()).entries.at(0).kind, "start");
+    EXPECT_EQ(Read_Text(fresh / ".history" / "MQTT_Set_Topic.xml"), Read_Text(fresh / "MQTT_Set_Topic.xml"));
+
+    Temp_Dir elsewhere;
+    const History_Save other =
+        Save_With_History((elsewhere / "MQTT_Set_Topic.xml").string(),
+                          Saved_MQTT_Set_Topic(pub, sub, dir.str()), dir.str(), "window");
+    ASSERT_TRUE(other.save.ok);
+    EXPECT_FALSE(other.history.recorded); // the folder's own file did not change
+    EXPECT_EQ(Read_History(dir.str()).entries.size(), 1u);
 }
 
 class Deployment_Test : public ::testing::Test {

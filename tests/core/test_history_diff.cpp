@@ -166,6 +166,16 @@ TEST(History_Diff, RulesMatchedByTopicAndPosition) {
     EXPECT_EQ(diff.Count(Diff_Section::Subscribe), 1);
 }
 
+// A rule overwritten with a copy of the rule below it changed in its place: the rule below, still
+// where it was, is neither moved nor reported.
+TEST(History_Diff, RuleOverwrittenWithItsNeighbourChangedInPlace) {
+    const Config_Diff diff =
+        Diff_Files("", "", Mqtt({{"a/x", "4"}, {"a/c", "8"}}), Mqtt({{"a/c", "8"}, {"a/c", "8"}}));
+    const std::vector<std::string> expected = {"~ a/c (row 1)", "    Topic: a/x -> a/c",
+                                               "    Position: 4 -> 8"};
+    EXPECT_EQ(Lines(diff), expected);
+}
+
 TEST(History_Diff, ParametersCarryCaptionAndPanel) {
     const Config_Diff diff = Diff_Files(
         "", "", "", "", Par_Gen("<MQTT_Server_Port>1883</MQTT_Server_Port><WiFi_SSID>x</WiFi_SSID>"),

@@ -12,6 +12,7 @@
 #include "history/history_hooks.h"
 #include "params/TFParGen.h"
 #include "params/par_gen_file.h"
+#include "tables/TFMQTT_Set_Topic.h"
 #include "update/TFBoot.h"
 
 #include <QApplication>
@@ -114,6 +115,43 @@ private slots:
         QCOMPARE(c.messages.shown.size(), std::size_t{1});
         QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
         history->hide();
+    }
+
+    // The topics window hands its tables to the history while its file is written: each OK is one
+    // entry with the rules as the file now holds them.
+    void The_Topic_Windows_OK_Is_Recorded() {
+        Test_Configurator c;
+        Open_Plant(c);
+        gui::TFMQTT_Set_Topic* window = c.context.dialogs.FMQTT_Set_Topic;
+        window->setWindowModality(Qt::NonModal);
+        const auto ok_with = [&](const char* qos) {
+            window->show();
+            QApplication::processEvents();
+            const std::pair<int, const char*> cells[] = {{1, "plant/t1"}, {2, "Y"},  {3, qos},
+                                                         {4, "Int"},      {5, "2"},  {6, "10"},
+                                                         {9, "$VALUE$"},  {10, "Y"}, {12, "N"}};
+            for (const auto& [col, text] : cells) window->ACG_Pub->Table().Set_Text(1, col, text);
+            window->ACG_Pub->Refresh();
+            QTest::mouseClick(window->Btn_OK, Qt::LeftButton);
+            QVERIFY2(!window->isVisible(),
+                     c.messages.shown.empty() ? "" : c.messages.shown.back().text.c_str());
+        };
+        ok_with("1");
+        ok_with("2");
+        QVERIFY(c.messages.shown.empty());
+        const History_Read history = Read_History(c.state.Active_Project_Dir);
+        QCOMPARE(history.entries.size(), std::size_t{3});
+        const History_Entry& added = history.entries[1];
+        QCOMPARE(added.source, std::string("MQTT topics window"));
+        QCOMPARE(added.changes.size(), std::size_t{1});
+        QCOMPARE(added.changes[0].kind, Change_Kind::Added);
+        QCOMPARE(added.changes[0].key, std::string("plant/t1"));
+        const History_Entry& changed = history.entries[2];
+        QCOMPARE(changed.changes.size(), std::size_t{1});
+        QCOMPARE(changed.changes[0].fields.size(), std::size_t{1});
+        QCOMPARE(changed.changes[0].fields[0].field, std::string("QoS"));
+        QCOMPARE(changed.changes[0].fields[0].new_value, std::string("2"));
+        QVERIFY(Verify_History(c.state.Active_Project_Dir).ok);
     }
 
     void A_Tampered_History_Is_Shown() {

@@ -77,34 +77,54 @@ Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_vie
     return {result.ok, result.error};
 }
 
-Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files, Durability durability) {
-    const bool flush = durability == Durability::Flushed_To_Disk;
+Staged_Files::~Staged_Files() {
+    for (const auto& tmp : temps) ::unlink(tmp.c_str());
+}
+
+Multi_Save_Result Staged_Files::Stage(const std::vector<File_Content>& files, Durability durability) {
+    flush = durability == Durability::Flushed_To_Disk;
     Multi_Save_Result result;
-    std::vector<std::filesystem::path> written;
     for (const File_Content& file : files) {
         const std::filesystem::path tmp = Temp_Path(file.path);
         const int code = Write_Temp(tmp, file.bytes, flush);
         if (code != 0) {
-            for (const auto& done : written) ::unlink(done.c_str());
+            for (const auto& done : temps) ::unlink(done.c_str());
+            temps.clear();
+            targets.clear();
             result.ok = false;
             result.failed_path = file.path;
             result.error = System_Error(code);
             return result;
         }
-        written.push_back(tmp);
+        temps.push_back(tmp);
+        targets.push_back(file.path);
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (::rename(written[i].c_str(), files[i].path.c_str()) != 0) {
+    return result;
+}
+
+Multi_Save_Result Staged_Files::Put_In_Place() {
+    Multi_Save_Result result;
+    std::vector<std::filesystem::path> left = std::move(temps);
+    temps.clear();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (::rename(left[i].c_str(), targets[i].c_str()) != 0) {
             const int code = errno;
-            for (std::size_t k = i; k < written.size(); ++k) ::unlink(written[k].c_str());
+            for (std::size_t k = i; k < left.size(); ++k) ::unlink(left[k].c_str());
             result.ok = false;
-            result.failed_path = files[i].path;
+            result.failed_path = targets[i];
             result.error = System_Error(code);
             return result;
         }
     }
-    if (flush && !files.empty()) Sync_Folder(files.front().path);
+    if (flush && !targets.empty()) Sync_Folder(targets.front());
     return result;
+}
+
+Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files, Durability durability) {
+    Staged_Files staged;
+    const Multi_Save_Result written = staged.Stage(files, durability);
+    if (!written.ok) return written;
+    return staged.Put_In_Place();
 }
 
 std::optional<std::string> Read_File(const std::filesystem::path& path, std::string* error) {

@@ -36,6 +36,25 @@ enum class Durability { Flushed_To_Disk, Rebuilt_On_Demand };
 Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files,
                                      Durability durability = Durability::Flushed_To_Disk);
 
+// The same in two steps, for a writer that prepares files before it knows it keeps them: Stage
+// writes every NAME.tmp (none is left when one fails), Put_In_Place renames them over their
+// places in the order staged. What was staged and not put in place is removed at the end.
+class Staged_Files {
+public:
+    Staged_Files() = default;
+    Staged_Files(const Staged_Files&) = delete;
+    Staged_Files& operator=(const Staged_Files&) = delete;
+    ~Staged_Files();
+    Multi_Save_Result Stage(const std::vector<File_Content>& files,
+                            Durability durability = Durability::Flushed_To_Disk);
+    Multi_Save_Result Put_In_Place();
+
+private:
+    std::vector<std::filesystem::path> temps;
+    std::vector<std::filesystem::path> targets;
+    bool flush = true;
+};
+
 // Whole file as bytes; empty optional when it cannot be opened or read (error says why).
 std::optional<std::string> Read_File(const std::filesystem::path& path, std::string* error = nullptr);
 

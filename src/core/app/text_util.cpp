@@ -23,6 +23,12 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(first, last - first));
 }
 
+bool Is_Blank(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > 0x20) return false;
+    return true;
+}
+
 std::optional<std::int32_t> Parse_Int(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::size_t pos = 0;

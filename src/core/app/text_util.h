@@ -11,6 +11,8 @@ namespace cfr {
 
 // Drops leading and trailing characters up to U+0020 (blanks and control characters).
 std::string Trim(std::string_view text);
+// Nothing but such characters: Trim(text) would be empty.
+bool Is_Blank(std::string_view text);
 
 // Optional sign and decimal digits only, within the signed 32-bit range; anything else is empty.
 // No blanks are skipped: callers that accept blanks trim first.

@@ -49,7 +49,7 @@ std::optional<Broker_Request> Plan(const Mqtt_Values& mqtt, bool tls, const Tls_
     bool startable = true;
 
     Broker_Address address;
-    if (Trim(mqtt.server).empty()) {
+    if (Is_Blank(mqtt.server)) {
         report.Add(Problem, ct::Server_Empty);
         startable = false;
     } else {

@@ -69,7 +69,7 @@ struct Certificate_Box {
 // One certificate box: its first certificate described and checked for its dates.
 Certificate_Box Check_Certificate_Box(Check_Report& report, const std::string& text, const std::string& box,
                                       const std::string& switch_name, std::int64_t now) {
-    if (Trim(text).empty()) {
+    if (Is_Blank(text)) {
         report.Add(Problem, ct::Box_Empty, {box, switch_name});
         return {};
     }
@@ -135,7 +135,7 @@ int Give_Password(char* buffer, int size, int, void* user) {
 std::string Check_Key_Box(Check_Report& report, const Tls_Values& values, const Names& names,
                           X509* certificate) {
     const std::string& box = names.client_key;
-    if (Trim(values.client_key).empty()) {
+    if (Is_Blank(values.client_key)) {
         report.Add(Problem, ct::Box_Empty, {box, names.client_auth});
         return {};
     }

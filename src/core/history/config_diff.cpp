@@ -97,23 +97,29 @@ void Fill_Rules(Diff_Table& out, MQTT_List list, const Rule_Table& table) {
     for (int row = 1; row <= rules; ++row) {
         Diff_Row& rule = out.rows.emplace_back();
         rule.row = row;
+        rule.values.reserve(cols.size());
         for (int col : cols) rule.values.push_back(table.Text(row, col));
     }
 }
 
-void Read_Mqtt(Configuration_View& view, const std::string& bytes, const std::string& path) {
+void Fill_Mqtt(Configuration_View& view, const Rule_Table& pub, const Rule_Table& sub) {
     view.present[Index(Diff_Section::Publish)] = view.present[Index(Diff_Section::Subscribe)] = true;
+    Fill_Rules(view.publish, MQTT_List::Publish, pub);
+    Fill_Rules(view.subscribe, MQTT_List::Subscribe, sub);
+}
+
+void Read_Mqtt(Configuration_View& view, const std::string& bytes, const std::string& path) {
     Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
     Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
     const MQTT_Load_Result loaded = Load_MQTT_Set_Topic_Text(bytes, path, pub, sub, Reader_State());
+    view.present[Index(Diff_Section::Publish)] = view.present[Index(Diff_Section::Subscribe)] = true;
     if (!loaded.error.empty()) {
         // A file the window loads only in part would show its rules as removed: leave it out.
         view.problems.push_back(path + ": " + Trim(loaded.error));
         view.readable[Index(Diff_Section::Publish)] = view.readable[Index(Diff_Section::Subscribe)] = false;
         return;
     }
-    Fill_Rules(view.publish, MQTT_List::Publish, pub);
-    Fill_Rules(view.subscribe, MQTT_List::Subscribe, sub);
+    Fill_Mqtt(view, pub, sub);
 }
 
 using Reader = void (*)(Configuration_View&, const std::string&, const std::string&);
@@ -261,23 +267,37 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
         new_to_old[n] = static_cast<int>(o);
     };
 
+    // 0. The rows that stand unchanged at the same place at the top and at the bottom of both
+    // tables: after an edit of a few rules only the rows between them are matched.
+    const auto same = [&](std::size_t o, std::size_t n) {
+        return old_table.rows[o].values == new_table.rows[n].values;
+    };
+    std::size_t top = 0;
+    for (; top < old_n && top < new_n && same(top, top); ++top) pair_up(top, top);
+    std::size_t bottom = 0;
+    for (; top + bottom < old_n && top + bottom < new_n && same(old_n - 1 - bottom, new_n - 1 - bottom);
+         ++bottom)
+        pair_up(old_n - 1 - bottom, new_n - 1 - bottom);
+    const std::size_t old_end = old_n - bottom;
+    const std::size_t new_end = new_n - bottom;
+
     // 1. A key that stands once on each side.
     std::unordered_map<std::string, std::pair<int, int>> keys; // key -> (count old, last old index)
     std::unordered_map<std::string, std::pair<int, int>> new_keys;
     std::vector<std::string> old_key(old_n);
-    for (std::size_t i = 0; i < old_n; ++i) {
+    for (std::size_t i = top; i < old_end; ++i) {
         old_key[i] = Joined(old_table.rows[i], key_fields);
         auto& entry = keys[old_key[i]];
         ++entry.first;
         entry.second = static_cast<int>(i);
     }
-    for (std::size_t i = 0; i < new_n; ++i) {
+    for (std::size_t i = top; i < new_end; ++i) {
         auto& entry = new_keys[Joined(new_table.rows[i], key_fields)];
         ++entry.first;
         entry.second = static_cast<int>(i);
     }
     const std::string empty_key(key_fields.size(), Separator);
-    for (std::size_t i = 0; i < old_n; ++i) {
+    for (std::size_t i = top; i < old_end; ++i) {
         if (old_key[i] == empty_key || keys[old_key[i]].first != 1) continue;
         const auto found = new_keys.find(old_key[i]);
         if (found != new_keys.end() && found->second.first == 1)
@@ -286,9 +306,9 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
 
     // 2. The same contents (a moved row whose key is empty or repeats).
     std::unordered_map<std::string, std::vector<int>> contents;
-    for (std::size_t i = new_n; i-- > 0;)
+    for (std::size_t i = new_end; i-- > top;)
         if (new_to_old[i] < 0) contents[Joined_All(new_table.rows[i])].push_back(static_cast<int>(i));
-    for (std::size_t i = 0; i < old_n; ++i) {
+    for (std::size_t i = top; i < old_end; ++i) {
         if (old_to_new[i] >= 0) continue;
         auto found = contents.find(Joined_All(old_table.rows[i]));
         if (found == contents.end() || found->second.empty()) continue;
@@ -297,7 +317,7 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     }
 
     // 3. The same row, mostly the same fields (a rule edited in place).
-    for (std::size_t i = 0; i < old_n && i < new_n; ++i)
+    for (std::size_t i = top; i < old_end && i < new_end; ++i)
         if (old_to_new[i] < 0 && new_to_old[i] < 0 && Similar(old_table.rows[i], new_table.rows[i]))
             pair_up(i, i);
 
@@ -305,9 +325,9 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     // that share nothing stay fast.
     std::vector<std::size_t> old_left;
     std::vector<std::size_t> new_left;
-    for (std::size_t i = 0; i < old_n; ++i)
+    for (std::size_t i = top; i < old_end; ++i)
         if (old_to_new[i] < 0) old_left.push_back(i);
-    for (std::size_t i = 0; i < new_n; ++i)
+    for (std::size_t i = top; i < new_end; ++i)
         if (new_to_old[i] < 0) new_left.push_back(i);
     if (old_left.size() * new_left.size() <= 250000) {
         for (std::size_t o : old_left) {
@@ -332,6 +352,8 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     for (std::size_t i = 0; i < old_n; ++i)
         if (old_to_new[i] >= 0) match.pairs.emplace_back(static_cast<int>(i), old_to_new[i]);
     match.moved = Moved_Pairs(match.pairs);
+    match.same_top = top;
+    match.same_bottom = bottom;
     return match;
 }
 
@@ -375,6 +397,7 @@ void Diff_Table_Rows(Diff_Section section, const Diff_Table& a, const Diff_Table
     for (std::size_t p = 0; p < match.pairs.size(); ++p) {
         const auto [o, n] = match.pairs[p];
         old_matched[static_cast<std::size_t>(o)] = new_matched[static_cast<std::size_t>(n)] = true;
+        if (p < match.same_top || p + match.same_bottom >= match.pairs.size()) continue; // equal rows
         const Diff_Row& old_row = a.rows[static_cast<std::size_t>(o)];
         const Diff_Row& new_row = b.rows[static_cast<std::size_t>(n)];
         Change change;
@@ -441,6 +464,13 @@ Configuration_View Read_Configuration_Bytes(const Configuration_Bytes& bytes, co
     const std::string* files[Project_File_Count] = {bytes.par_gen, bytes.opc_ua, bytes.mqtt};
     for (int file = 0; file < Project_File_Count; ++file)
         if (files[file]) Readers[file](view, *files[file], Join_Path(origin, Project_File_Names[file]));
+    return view;
+}
+
+Configuration_View MQTT_Tables_View(const Rule_Table& pub, const Rule_Table& sub, const std::string& origin) {
+    Configuration_View view;
+    view.origin = origin;
+    Fill_Mqtt(view, pub, sub);
     return view;
 }
 

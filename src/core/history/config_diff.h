@@ -14,6 +14,8 @@
 
 namespace cfr {
 
+class Rule_Table;
+
 enum class Diff_Section { Parameters, Variables, Publish, Subscribe };
 inline constexpr int Diff_Section_Count = 4;
 const char* Diff_Section_Name(Diff_Section section); // "Parameters", "Variables", ...
@@ -57,6 +59,9 @@ struct Configuration_Bytes {
     const std::string* mqtt = nullptr;
 };
 Configuration_View Read_Configuration_Bytes(const Configuration_Bytes& bytes, const std::string& origin);
+// The MQTT rules of the editor's two tables as a save writes them: the same view as reading back,
+// alone, the MQTT_Set_Topic.xml that Save_MQTT_Set_Topic makes of them, without writing or parsing it.
+Configuration_View MQTT_Tables_View(const Rule_Table& pub, const Rule_Table& sub, const std::string& origin);
 
 enum class Change_Kind { Added, Removed, Changed, Moved };
 
@@ -105,6 +110,8 @@ Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path,
 struct Row_Match {
     std::vector<std::pair<int, int>> pairs; // indices into the row vectors
     std::vector<bool> moved;                // per pair: out of order with the rows around it
+    std::size_t same_top = 0;               // the first pairs: rows equal in every field at the same place
+    std::size_t same_bottom = 0;            // the last pairs: the same at the bottom of both tables
 };
 Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
                      const std::vector<int>& key_fields);

@@ -2,9 +2,11 @@
 
 #include "app/file_util.h"
 #include "app/report_text.h"
+#include "app/xml_util.h"
 #include "history/diff_report.h"
 #include "history/json_value.h"
 #include "history/project_files.h"
+#include "tables/mqtt_tables.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -128,19 +131,37 @@ std::optional<History_Entry> Entry_From_Line(std::string_view line, int number, 
     return entry;
 }
 
+using File_Hashes = std::array<std::string, Project_File_Count>;
+
+// Work started on a second core; where no thread can be started it runs when its result is asked
+// for, so a machine short of threads only loses the overlap.
+template <class Work> auto On_Second_Core(Work work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
+// SHA-256 of each file of the set, "" for a file that is not there.
+File_Hashes Hashes_Of(const File_Set& files) {
+    File_Hashes hashes;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i]) hashes[i] = Sha256_Hex(*files[i]);
+    return hashes;
+}
+
 std::string Entry_Line(long long seq, const std::string& prev, std::string_view kind, std::string_view source,
-                       const History_Stamp& stamp, const File_Set& files,
+                       const History_Stamp& stamp, const File_Hashes& hashes,
                        const std::vector<Change>& changes) {
     std::string line = "{\"seq\":" + std::to_string(seq) + ",\"prev\":" + Json_String(prev) +
                        ",\"time\":" + Json_String(Utc_Time_Text(stamp.time)) +
                        ",\"user\":" + Json_String(stamp.who.user) +
                        ",\"host\":" + Json_String(stamp.who.host) + ",\"kind\":" + Json_String(kind) +
                        ",\"source\":" + Json_String(source) + ",\"files\":{";
-    for (int i = 0; i < Project_File_Count; ++i) {
-        const auto& bytes = files[static_cast<std::size_t>(i)];
+    for (int i = 0; i < Project_File_Count; ++i)
         line += (i ? ",\"" : "\"") + std::string(Project_File_Names[i]) +
-                "\":" + Json_String(bytes ? Sha256_Hex(*bytes) : "");
-    }
+                "\":" + Json_String(hashes[static_cast<std::size_t>(i)]);
     line += "},\"changes\":" + Changes_Json(changes, nullptr) + "}";
     return line;
 }
@@ -169,9 +190,10 @@ bool Append_Line(const std::string& path, const std::string& line, std::string& 
     return synced;
 }
 
-File_Set Read_Set(const std::string& dir, bool base, std::string& error) {
+File_Set Read_Set(const std::string& dir, bool base, std::string& error, int skip = -1) {
     File_Set set;
     for (int i = 0; i < Project_File_Count; ++i) {
+        if (i == skip) continue;
         const std::string path = base ? Base_Path(dir, i) : Join_Path(dir, Project_File_Names[i]);
         if (!File_Exists(path)) continue;
         std::string why;
@@ -242,15 +264,28 @@ Parsed_Snapshots& Snapshots() {
     return snapshots;
 }
 
+// The side a save handed in stands for `files` when it is the only file compared and the file on
+// disk holds exactly the bytes it wrote.
+bool Handed_Side_Fits(const Saved_File* handed, const File_Set& files, const std::vector<bool>& which) {
+    if (!handed || !handed->view || handed->file < 0 || handed->file >= Project_File_Count) return false;
+    for (int i = 0; i < Project_File_Count; ++i)
+        if (which[static_cast<std::size_t>(i)] != (i == handed->file)) return false;
+    const auto& bytes = files[static_cast<std::size_t>(handed->file)];
+    return bytes && *bytes == handed->bytes;
+}
+
 // The semantic changes between two sets of files, for the files in `which` only.
 std::vector<Change> Changes_Between(const File_Set& before, const File_Set& after,
-                                    const std::vector<bool>& which, const std::string& dir) {
+                                    const std::vector<bool>& which, const std::string& dir,
+                                    const Saved_File* handed = nullptr) {
     std::shared_ptr<const Configuration_View> old_view = Snapshots().Find(dir, before, which);
     if (!old_view)
         old_view = std::make_shared<const Configuration_View>(
             Read_Configuration_Bytes(Bytes_Of(before, which), dir));
-    auto new_view =
-        std::make_shared<const Configuration_View>(Read_Configuration_Bytes(Bytes_Of(after, which), dir));
+    std::shared_ptr<const Configuration_View> new_view =
+        Handed_Side_Fits(handed, after, which) ? handed->view
+                                               : std::make_shared<const Configuration_View>(
+                                                     Read_Configuration_Bytes(Bytes_Of(after, which), dir));
     std::vector<Change> changes = Diff_Configurations(*old_view, *new_view).changes;
     Snapshots().Keep(dir, after, which, std::move(new_view));
     return changes;
@@ -262,20 +297,31 @@ public:
         : dir(project_dir), stamp(history_stamp) {}
 
     History_Result Run(std::string_view kind, std::string_view source, const std::vector<int>& saved,
-                       bool start) {
+                       bool start, const Saved_File* handed) {
         History_Result result;
+        if (Prepare(kind, source, saved, start, handed, false, result)) Commit(result);
+        return result;
+    }
+
+    // Everything before the save's own entry: reads the files and the recorded ones, records a
+    // change made outside the program, works out the save's changes and the files' hashes. True
+    // when the save's entry waits for Commit. With `handed_is_current` the handed file is taken
+    // from memory, not from the disk: it is being written at this moment (see Save_With_History).
+    bool Prepare(std::string_view kind, std::string_view source, const std::vector<int>& saved, bool start,
+                 const Saved_File* handed, bool handed_is_current, History_Result& result) {
         std::string error;
-        current = Read_Set(dir, false, error);
+        const int skip = handed_is_current ? handed->file : -1;
+        current = Read_Set(dir, false, error, skip);
+        if (skip >= 0) current[static_cast<std::size_t>(skip)] = handed->bytes;
         const bool started =
             File_Exists(History_Path(dir)) && Directory_Exists(Join_Path(dir, History_Base_Folder));
-        if (!error.empty()) return Failed(error);
+        if (!error.empty()) return Fail(error, result);
         if (!started) {
-            if (!start) return result;
-            if (!Append(History_Kind_Start, source, current, {}, result)) return result;
-            return result;
+            if (start) Append(History_Kind_Start, source, current, {}, result);
+            return false;
         }
         base = Read_Set(dir, true, error);
-        if (!error.empty()) return Failed(error);
+        if (!error.empty()) return Fail(error, result);
 
         std::vector<bool> outside(Project_File_Count, false);
         std::vector<bool> mine(Project_File_Count, false);
@@ -291,36 +337,42 @@ public:
             for (std::size_t i = 0; i < outside.size(); ++i)
                 if (outside[i]) after[i] = current[i];
             const std::vector<Change> changes = Changes_Between(base, after, outside, dir);
-            if (!Append(History_Kind_Outside, source, after, changes, result)) return result;
+            if (!Append(History_Kind_Outside, source, after, changes, result)) return false;
             base = after;
         }
-        if (std::find(mine.begin(), mine.end(), true) != mine.end()) {
-            const std::vector<Change> changes = Changes_Between(base, current, mine, dir);
-            if (!Append(History_Kind_Save, source, current, changes, result)) return result;
-        }
-        return result;
+        if (std::find(mine.begin(), mine.end(), true) == mine.end()) return false;
+        // The files' hashes are taken on a second core while the changes are worked out.
+        std::future<File_Hashes> hashes = On_Second_Core([this] { return Hashes_Of(current); });
+        const std::vector<Change> changes = Changes_Between(base, current, mine, dir, handed);
+        return Draft(History_Kind_Save, source, current, changes, hashes.get(), result);
     }
 
+    // Appends the save's entry that Prepare drafted.
+    void Commit(History_Result& result) { Land(result); }
+
 private:
-    History_Result Failed(const std::string& error) {
-        History_Result result;
+    static bool Fail(const std::string& error, History_Result& result) {
         result.ok = false;
         result.error = error;
-        return result;
+        return false;
     }
 
     bool Append(std::string_view kind, std::string_view source, const File_Set& files,
                 const std::vector<Change>& changes, History_Result& result) {
+        return Draft(kind, source, files, changes, Hashes_Of(files), result) && Land(result);
+    }
+
+    // Works out the entry's line and stages the files as recorded and the head beside their
+    // places, for Land.
+    bool Draft(std::string_view kind, std::string_view source, const File_Set& files,
+               const std::vector<Change>& changes, const File_Hashes& hashes, History_Result& result) {
         const std::string path = History_Path(dir);
         std::string prev;
         long long seq = 1;
         if (File_Exists(path)) {
             std::string error;
             const std::optional<std::string> last = Last_Line(path, error);
-            if (!last) {
-                result = Failed(path + ": " + error);
-                return false;
-            }
+            if (!last) return Fail(path + ": " + error, result);
             if (!last->empty()) {
                 prev = Sha256_Hex(*last);
                 std::string why;
@@ -330,61 +382,84 @@ private:
                     seq = head->seq + 1;
             }
         }
-        const std::string line = Entry_Line(seq, prev, kind, source, stamp, files, changes);
+        draft = std::make_unique<Entry_Draft>();
+        draft->line = Entry_Line(seq, prev, kind, source, stamp, hashes, changes);
+        draft->files = files;
+        draft->changes = static_cast<int>(changes.size());
         std::error_code fs_error;
         fs::create_directories(Join_Path(dir, History_Base_Folder), fs_error);
-        std::string error;
-        if (fs_error) {
-            result = Failed(Join_Path(dir, History_Base_Folder) + ": " + fs_error.message());
-            return false;
-        }
-        if (!Append_Line(path, line, error)) {
-            result = Failed(path + ": " + error);
-            return false;
-        }
+        if (fs_error) return Fail(Join_Path(dir, History_Base_Folder) + ": " + fs_error.message(), result);
         // The files as recorded and the head: the next entry is compared with them. Only the line
-        // above is flushed to the disk; these are replaced atomically without waiting for it, so a
-        // save stays quick. Lost in a crash, the older copy makes the next entry record the change
-        // again: a change is never missed.
+        // is flushed to the disk; these replace the old ones atomically after it without waiting
+        // for the disk, so a save stays quick. Lost in a crash, the older copy makes the next entry
+        // record the change again: a change is never missed.
         std::vector<File_Content> contents;
         for (int i = 0; i < Project_File_Count; ++i) {
             const auto at = static_cast<std::size_t>(i);
             const std::string base_path = Base_Path(dir, i);
-            if (!files[at]) {
-                fs::remove(base_path, fs_error);
-            } else if (files[at] != base[at] || !File_Exists(base_path)) {
+            if (!files[at])
+                draft->removed.push_back(base_path);
+            else if (files[at] != base[at] || !File_Exists(base_path))
                 contents.push_back({base_path, *files[at]});
-            }
         }
-        const std::string head = std::to_string(seq) + " " + Sha256_Hex(line) + "\n";
-        contents.push_back({Head_Path(dir), head});
-        const Multi_Save_Result saved = Write_Files_Atomic(contents, Durability::Rebuilt_On_Demand);
-        if (!saved.ok) {
-            result = Failed(saved.failed_path.string() + ": " + saved.error);
-            return false;
-        }
-        base = files;
-        result.recorded = true;
-        result.changes += static_cast<int>(changes.size());
+        draft->head = std::to_string(seq) + " " + Sha256_Hex(draft->line) + "\n";
+        contents.push_back({Head_Path(dir), draft->head});
+        const Multi_Save_Result staged = draft->staged.Stage(contents, Durability::Rebuilt_On_Demand);
+        if (!staged.ok) return Fail(staged.failed_path.string() + ": " + staged.error, result);
         return true;
     }
+
+    // Appends the drafted line, then puts the recorded files and the head in place.
+    bool Land(History_Result& result) {
+        const std::unique_ptr<Entry_Draft> landing = std::move(draft);
+        const std::string path = History_Path(dir);
+        std::string error;
+        if (!Append_Line(path, landing->line, error)) return Fail(path + ": " + error, result);
+        std::error_code fs_error;
+        for (const std::string& gone : landing->removed) fs::remove(gone, fs_error);
+        const Multi_Save_Result placed = landing->staged.Put_In_Place();
+        if (!placed.ok) return Fail(placed.failed_path.string() + ": " + placed.error, result);
+        base = landing->files;
+        result.recorded = true;
+        result.changes += landing->changes;
+        return true;
+    }
+
+    struct Entry_Draft {
+        std::string line;
+        std::string head;
+        File_Set files;
+        int changes = 0;
+        std::vector<std::string> removed; // recorded files to remove: the project file is gone
+        Staged_Files staged;
+    };
 
     std::string dir;
     History_Stamp stamp;
     File_Set current;
     File_Set base;
+    std::unique_ptr<Entry_Draft> draft; // the save's entry between Prepare and Commit
 };
 
+History_Result Thrown(const std::string& dir, const std::exception& problem) {
+    History_Result result;
+    result.ok = false;
+    result.error = Join_Path(dir, History_File_Name) + ": " + problem.what();
+    return result;
+}
+
 History_Result Guarded(const std::string& dir, const History_Stamp& stamp, std::string_view kind,
-                       std::string_view source, const std::vector<int>& saved, bool start) {
+                       std::string_view source, const std::vector<int>& saved, bool start,
+                       const Saved_File* handed = nullptr) {
     try {
-        return Recorder(dir, stamp).Run(kind, source, saved, start);
+        return Recorder(dir, stamp).Run(kind, source, saved, start, handed);
     } catch (const std::exception& problem) {
-        History_Result result;
-        result.ok = false;
-        result.error = Join_Path(dir, History_File_Name) + ": " + problem.what();
-        return result;
+        return Thrown(dir, problem);
     }
+}
+
+bool History_Started(const std::string& dir) {
+    return File_Exists(History_Path(dir)) && Directory_Exists(Join_Path(dir, History_Base_Folder));
 }
 
 } // namespace
@@ -392,6 +467,69 @@ History_Result Guarded(const std::string& dir, const History_Stamp& stamp, std::
 History_Result Record_Save(const std::string& project_dir, std::string_view source,
                            const std::vector<int>& saved, const History_Stamp& stamp) {
     return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true);
+}
+
+History_Result Record_File_Save(const std::string& project_dir, std::string_view source,
+                                const Saved_File& saved, const History_Stamp& stamp) {
+    return Guarded(project_dir, stamp, History_Kind_Save, source, {saved.file}, true, &saved);
+}
+
+History_Save Save_With_History(const std::string& path, const Saved_File& saved,
+                               const std::string& project_dir, std::string_view source,
+                               const History_Stamp& stamp) {
+    History_Save out;
+    const bool known_file = saved.file >= 0 && saved.file < Project_File_Count;
+    const bool in_folder =
+        known_file && !project_dir.empty() &&
+        fs::path(path).lexically_normal() ==
+            fs::path(Join_Path(project_dir, Project_File_Names[saved.file])).lexically_normal();
+    if (!in_folder || !History_Started(project_dir)) {
+        // A first entry records the files as they landed; a file kept elsewhere is not this
+        // folder's. Both are recorded after the write.
+        out.save = Write_File_Atomic(path, saved.bytes);
+        if (out.save.ok && known_file && !project_dir.empty())
+            out.history = Record_File_Save(project_dir, source, saved, stamp);
+        return out;
+    }
+    // The history reads, compares and hashes on a second core while the file is written and
+    // flushed; its entry is appended once the file has landed. A failed write leaves no entry of
+    // its own (a change made outside the program, found meanwhile, stays recorded).
+    Recorder recorder(project_dir, stamp);
+    History_Result history;
+    std::future<bool> prepared = On_Second_Core([&]() -> bool {
+        try {
+            return recorder.Prepare(History_Kind_Save, source, {saved.file}, true, &saved, true, history);
+        } catch (const std::exception& problem) {
+            history = Thrown(project_dir, problem);
+            return false;
+        }
+    });
+    out.save = Write_File_Atomic(path, saved.bytes);
+    const bool pending = prepared.get();
+    if (out.save.ok && pending) {
+        try {
+            recorder.Commit(history);
+        } catch (const std::exception& problem) {
+            history = Thrown(project_dir, problem);
+        }
+    }
+    out.history = history;
+    return out;
+}
+
+Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub,
+                                const std::string& project_dir) {
+    // The side is made on a second core while the file's text is built; both only read the tables.
+    std::future<std::shared_ptr<const Configuration_View>> view = On_Second_Core([&] {
+        return std::make_shared<const Configuration_View>(MQTT_Tables_View(pub, sub, project_dir));
+    });
+    Saved_File saved;
+    saved.file = 2;
+    pugi::xml_document document;
+    Build_MQTT_Set_Topic(document, pub, sub);
+    saved.bytes = Xml_To_String(document);
+    saved.view = view.get();
+    return saved;
 }
 
 History_Result Note_Outside_Changes(const std::string& project_dir, std::string_view source,

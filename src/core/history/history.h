@@ -6,12 +6,14 @@
 // keeps the project files as last recorded (what the next entry is compared with) and the hash
 // of the last line (so that entries cut off at the end are noticed too).
 
+#include "app/file_util.h"
 #include "app/shared_state.h"
 #include "history/config_diff.h"
 #include "history/identity.h"
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +79,31 @@ struct History_Stamp {
 // that cannot be read or written only makes the result say so.
 History_Result Record_Save(const std::string& project_dir, std::string_view source,
                            const std::vector<int>& saved = {}, const History_Stamp& stamp = {});
+
+// What an editor writes: the bytes of one project file (position in Project_File_Names) and the side
+// the comparison would read from them, made from the editor's own tables. A save that hands it in
+// (Record_File_Save) is compared without parsing its file again; when the file on disk does not hold exactly
+// these bytes (another program wrote it in between), the file is read as usual.
+struct Saved_File {
+    int file = -1;
+    std::string bytes;
+    std::shared_ptr<const Configuration_View> view;
+};
+History_Result Record_File_Save(const std::string& project_dir, std::string_view source,
+                                const Saved_File& saved, const History_Stamp& stamp = {});
+
+// Writes the file an editor made to `path` and records it in the history of `project_dir` (none
+// when that is empty). The history does its reading and comparing while the file is written.
+struct History_Save {
+    Save_Result save;       // the file itself
+    History_Result history; // its entry
+};
+History_Save Save_With_History(const std::string& path, const Saved_File& saved,
+                               const std::string& project_dir, std::string_view source,
+                               const History_Stamp& stamp = {});
+
+// MQTT_Set_Topic.xml of the two topic tables, as Save_MQTT_Set_Topic writes it, with its side.
+Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub, const std::string& project_dir);
 
 // At open, check or compile: records a change made outside the program since the last entry, if
 // any (`source` names what noticed it). A configuration without history gets its first entry only

@@ -103,7 +103,7 @@ template <class Each> void For_Element_Rows(pugi::xml_node list, int most, const
 
 // The variable list saves its rows up to the first one without type.
 bool Window_Saves_Variable(const Xml_Row& get) {
-    return !Trim(get("Type").value_or("")).empty();
+    return !Is_Blank(get("Type").value_or(""));
 }
 
 // The MQTT window loads a list up to the first row lacking an attribute it needs, and saves it up
@@ -111,7 +111,7 @@ bool Window_Saves_Variable(const Xml_Row& get) {
 bool Window_Saves_Rule(const MQTT_Table_Def& def, const Xml_Row& get) {
     for (const MQTT_Column& column : def.columns)
         if (column.required && !get(column.attribute)) return false;
-    return !Trim(get("Topic").value_or("")).empty();
+    return !Is_Blank(get("Topic").value_or(""));
 }
 
 void Add_OPC_UA_File(const std::string& path, Data_Map& map) {

@@ -136,7 +136,7 @@ MQTT_Load_Result Load_MQTT_Set_Topic(const std::filesystem::path& path, Rule_Tab
 
 int MQTT_Saved_Rules(const Rule_Table& table) {
     int row = 1;
-    while (row < table.Row_Count() && !Trim(table.Text(row, MQTT_Topic_Col)).empty()) ++row;
+    while (row < table.Row_Count() && !Is_Blank(table.Text(row, MQTT_Topic_Col))) ++row;
     return row - 1;
 }
 
@@ -173,8 +173,7 @@ bool Error_In_Topic_Template(std::string_view text) {
 }
 
 std::optional<Rule_Fault> MQTT_Data_Type_Fault(const Rule_Table& table, int row, MQTT_List list) {
-    if (Trim(table.Text(row, MQTT_Data_Type_Col)).empty())
-        return Rule_Fault{MQTT_Def(list).texts.data_type, {}};
+    if (Is_Blank(table.Text(row, MQTT_Data_Type_Col))) return Rule_Fault{MQTT_Def(list).texts.data_type, {}};
     return std::nullopt;
 }
 

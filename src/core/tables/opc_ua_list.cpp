@@ -38,7 +38,7 @@ constexpr const char* Variables_Name = "OPC_UA_Server_Variables";
 constexpr const char* Row_Name = "row";
 
 bool Has_Type(const Rule_Table& table, int row) {
-    return !Trim(table.Text(row, OPC_UA_Col::Type)).empty();
+    return !Is_Blank(table.Text(row, OPC_UA_Col::Type));
 }
 
 std::string File_Error(const Shared_State& state, int text, const std::string& path,

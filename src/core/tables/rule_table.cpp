@@ -115,7 +115,7 @@ bool Row_In_Use(const Rule_Table& table, int row) {
     if (!Data_Row(table, row)) return false;
     for (int col = 1; col < table.Col_Count(); ++col) {
         if (table.Column(col).editor == Cell_Editor::Check) continue;
-        if (!Trim(table.Cell(row, col).text).empty()) return true;
+        if (!Is_Blank(table.Cell(row, col).text)) return true;
     }
     return false;
 }

@@ -105,7 +105,7 @@ private:
             complete = false;
         }
         named.clear();
-        for (const std::string& name : header.fields) named.push_back(!Trim(name).empty());
+        for (const std::string& name : header.fields) named.push_back(!Is_Blank(name));
         return complete;
     }
 
@@ -125,7 +125,7 @@ private:
 
     void Read_Row(const Csv_Record& record) {
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
-            if ((i >= header_size || !named[i]) && !Trim(record.fields[i]).empty()) {
+            if ((i >= header_size || !named[i]) && !Is_Blank(record.fields[i])) {
                 problems.push_back({record.line, state.Text(1313)});
                 break;
             }
@@ -153,7 +153,7 @@ private:
             const Csv_Column& column = columns[k];
             const Rule_Column& grid = table.Column(column.col);
             const std::string& value = values[k];
-            if (Must_Not_Be_Empty(column.col) && Trim(value).empty()) {
+            if (Must_Not_Be_Empty(column.col) && Is_Blank(value)) {
                 problems.push_back({line, column.name + state.Text(1317)});
                 continue;
             }
@@ -237,7 +237,7 @@ private:
 
 bool Blank_Csv_Record(const Csv_Record& record) {
     return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const std::string& field) { return Trim(field).empty(); });
+                       [](const std::string& field) { return Is_Blank(field); });
 }
 
 int Csv_Fault_Text(Csv_Fault fault) {

@@ -174,12 +174,13 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     if (!Controllo_dati()) return;
     if (!Confirm_Dropped_Rules()) return;
     const std::string& path = context.state.MQTT_Set_Topic_File;
-    const Save_Result saved = Save_MQTT_Set_Topic(path, ACG_Pub->Table(), ACG_Sub->Table());
+    const Save_Result saved = Save_Window_File(
+        context, "MQTT topics window", path,
+        Saved_MQTT_Set_Topic(ACG_Pub->Table(), ACG_Sub->Table(), context.state.Active_Project_Dir));
     if (!saved.ok) {
         context.messages.Error(T(1303) + path + ": " + saved.error);
         return;
     }
-    Record_Window_Save(context, "MQTT topics window", 2);
     accept();
 }
 
