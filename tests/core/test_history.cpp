@@ -350,6 +350,8 @@ TEST_F(History_Save_Test, AFailedWriteRecordsNoSave) {
     EXPECT_EQ(history.entries.back().kind, "outside");
     EXPECT_EQ(history.entries.back().changes.at(0).key, "MQTT_Client_ID");
     EXPECT_NE(Read_Text(dir / ".history" / "MQTT_Set_Topic.xml").find("plant/4"), std::string::npos);
+    for (const auto& left : std::filesystem::directory_iterator(dir / ".history"))
+        EXPECT_NE(left.path().extension(), ".tmp") << left.path(); // the save's draft is dropped
 }
 
 // Without a history yet, or for a file kept outside the folder, the file is written first and the
