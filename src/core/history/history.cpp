@@ -520,9 +520,8 @@ History_Save Save_With_History(const std::string& path, const Saved_File& saved,
 Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub,
                                 const std::string& project_dir) {
     // The side is made on a second core while the file's text is built; both only read the tables.
-    std::future<std::shared_ptr<const Configuration_View>> view = On_Second_Core([&] {
-        return std::make_shared<const Configuration_View>(MQTT_Tables_View(pub, sub, project_dir));
-    });
+    std::future<std::shared_ptr<const Configuration_View>> view = On_Second_Core(
+        [&] { return std::make_shared<const Configuration_View>(MQTT_Tables_View(pub, sub, project_dir)); });
     Saved_File saved;
     saved.file = 2;
     pugi::xml_document document;
