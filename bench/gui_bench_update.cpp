@@ -1,0 +1,91 @@
+// The update dialog's showing with its count of the changes since the last update of the address
+// (the largest configuration, 20 deployment records, the configuration changed since), beside the
+// same showing for an address never updated from here, where nothing is compared. The count is
+// to stand within one frame, 16 ms, of that showing.
+
+#include "app/gui_context.h"
+#include "bench_project.h"
+#include "history/deployments.h"
+#include "lang/text_table.h"
+#include "qt_bench_support.h"
+#include "update/TFBoot.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const char* const Updated_Address = "192.168.2.205";
+const char* const Never_Updated = "192.168.2.206";
+
+void Write_Configuration(const ::bench::Temp_Project& project, int publish_rules, const char* client_id) {
+    project.Write("ParGen.xml", ::bench::Large_Par_Gen("Line1", client_id));
+    project.Write("OPC_UA_Server.xml", ::bench::Large_Variables());
+    project.Write("MQTT_Set_Topic.xml",
+                  ::bench::Topics_File(::bench::Publish_Rows(publish_rules, "plant/line1/value/", 32),
+                                       ::bench::Subscribe_Rows(1024, "plant/line1/set/", 32)));
+}
+
+struct Fixture {
+    ::bench::Temp_Project project{"cfr117-bench-update"};
+    cfr::Shared_State state;
+    cfr::bench::Bench_Message_Box messages{false};
+    cfr::bench::No_Url_Opener urls;
+    cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
+    Fixture() {
+        cfr::Fill_Default_Texts(state);
+        state.Active_Project_Dir = project.Path();
+        Write_Configuration(project, 1024, "line1");
+        project.Write("Ethernet_Update.xml", "<job/>");
+        for (int i = 0; i < 20; ++i) {
+            cfr::Deployment_Input input;
+            input.address = i % 2 ? "127.0.0.1" : Updated_Address;
+            input.job_file = (project.Dir() / "Ethernet_Update.xml").string();
+            input.time = std::chrono::system_clock::time_point(std::chrono::minutes(29000000 + i));
+            cfr::Write_Deployment_Record(project.Path(), input);
+        }
+        // Since the last update: 24 rules removed and the client identifier changed.
+        Write_Configuration(project, 1000, "line1-b");
+    }
+};
+
+Fixture* fixture = nullptr;
+
+void Show_Dialog(benchmark::State& run, const char* address) {
+    fixture->state.Device_IP_Address = address;
+    cfr::gui::TFBoot dialog(fixture->context, nullptr);
+    for (auto _ : run) {
+        dialog.show();
+        QApplication::processEvents();
+        dialog.hide();
+    }
+    const std::string shown = dialog.L_Update_Changes->text().toStdString();
+    const std::string first = fixture->state.Text(2031);
+    if ((shown == first) != (address == Never_Updated))
+        run.SkipWithError("the count shown is not the one expected");
+}
+
+void BM_Show_Update_Dialog_First_Update(benchmark::State& run) {
+    Show_Dialog(run, Never_Updated);
+    run.SetLabel("floor: nothing to compare");
+}
+BENCHMARK(BM_Show_Update_Dialog_First_Update)->Unit(benchmark::kMillisecond);
+
+void BM_Show_Update_Dialog_Counting_Changes(benchmark::State& run) {
+    Show_Dialog(run, Updated_Address);
+    run.SetLabel("goal: within 16 ms of the floor");
+}
+BENCHMARK(BM_Show_Update_Dialog_Counting_Changes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<Fixture> data;
+    return cfr::bench::Run_Window_Benchmarks(
+        argc, argv,
+        [&data] {
+            data = std::make_unique<Fixture>();
+            fixture = data.get();
+        },
+        [&data] { data.reset(); });
+}
