@@ -143,24 +143,33 @@ private slots:
                      "Line 2: the row has 3 cells where the first line names 2 columns"),
                  qPrintable(fleet->M_Log->toPlainText()));
 
-        // Typed but not saved: closing asks; No discards, and the file stays as it was.
+        // Typed but not saved: closing asks; No, the default answer (Enter or Esc), keeps the
+        // window open with the change.
         cfr::test::Type_In_Cell(fleet->ASG_Fleet, {2, 3}, "more");
         fleet->Btn_Close->click();
         QVERIFY(!configurator.messages.shown.empty());
         QCOMPARE(configurator.messages.shown.back().text,
-                 std::string("The fleet table has changed. Save Fleet.csv before closing?"));
+                 std::string("Fleet.csv has changes that were not saved. Discard them?"));
+        QVERIFY(fleet->isVisible());
+        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 3)), QStringLiteral("more"));
+
+        // Yes discards it, and the file stays as it was.
+        configurator.messages.answers.push_back(true);
+        fleet->Btn_Close->click();
         QVERIFY(!fleet->isVisible());
         QCOMPARE(QString::fromStdString(cfr::Read_File(csv).value_or("")),
                  QStringLiteral("Device;Address\r\nL1;127.0.0.11;extra\r\n"));
 
-        // Yes saves the sheet as it is.
+        // Saved, the sheet closes without a question.
         configurator.main_window->Btn_Fleet->click();
         QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(2, 3)), QStringLiteral("extra"));
         fleet->ASG_Fleet->Set_Current_Cell({2, 3});
         fleet->ASG_Fleet->Clear();
-        configurator.messages.answers.push_back(true);
+        fleet->Btn_Save->click();
+        const std::size_t before_close = configurator.messages.shown.size();
         fleet->Btn_Close->click();
         QVERIFY(!fleet->isVisible());
+        QCOMPARE(configurator.messages.shown.size(), before_close);
         QVERIFY(cfr::Read_File(csv) == std::string("\xEF\xBB\xBF"
                                                    "Device,Address\r\nL1,127.0.0.11\r\n"));
 

@@ -92,7 +92,7 @@ constexpr Default_Text texts[] = {
     {2177, "Checks, compiles and updates many gateways made from this configuration"},
     {2178, "Fleet.csv could not be read whole (see the log): the sheet may not show all it holds. Replace "
            "the file with the sheet all the same?"},
-    {2179, "The fleet table has changed. Save Fleet.csv before closing?"},
+    {2179, "Fleet.csv has changes that were not saved. Discard them?"},
     {2180, "The fleet is updating its gateways: one update at a time. Update this gateway once the fleet has "
            "ended or was stopped."},
 };

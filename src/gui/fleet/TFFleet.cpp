@@ -576,12 +576,9 @@ bool TFFleet::Ask_To_Close() {
         Btn_StopClick();
         return true;
     }
-    // Changes not saved: Yes saves (and stays open when that fails), No discards them.
-    if (ASG_Fleet->Changed() && context.messages.Question(T(2179))) {
-        Btn_SaveClick();
-        return !ASG_Fleet->Changed();
-    }
-    return true;
+    // Changes not saved: Yes discards them; No, the default answer and Esc's, keeps the window
+    // open with them, as the tables of the editors do. A key pressed in haste loses nothing.
+    return !ASG_Fleet->Changed() || context.messages.Question(T(2179));
 }
 
 void TFFleet::reject() {
