@@ -42,14 +42,9 @@ cfr::Par_Values Full_Values() {
     return values;
 }
 
-struct Fixture {
+struct Fixture : cfr::bench::Window_Context {
     QTemporaryDir dir;
-    cfr::Shared_State state;
-    cfr::bench::Bench_Message_Box messages{false};
-    cfr::bench::No_Url_Opener urls;
-    cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
-    Fixture() {
-        cfr::Fill_Default_Texts(state);
+    Fixture() : Window_Context(false) {
         state.ParGen_File = (dir.path() + "/ParGen.xml").toStdString();
         cfr::Save_ParGen_File(state.ParGen_File, Full_Values());
     }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -26,14 +27,9 @@ void Write_Configuration(const ::bench::Temp_Project& project, int publish_rules
                                        ::bench::Subscribe_Rows(1024, "plant/line1/set/", 32)));
 }
 
-struct Fixture {
+struct Fixture : cfr::bench::Window_Context {
     ::bench::Temp_Project project{"cfr117-bench-update"};
-    cfr::Shared_State state;
-    cfr::bench::Bench_Message_Box messages{false};
-    cfr::bench::No_Url_Opener urls;
-    cfr::gui::Gui_Context context{state, messages, urls, cfr::gui::Default_Update_Server, nullptr, {}};
-    Fixture() {
-        cfr::Fill_Default_Texts(state);
+    Fixture() : Window_Context(false) {
         state.Active_Project_Dir = project.Path();
         Write_Configuration(project, 1024, "line1");
         project.Write("Ethernet_Update.xml", "<job/>");
@@ -49,7 +45,8 @@ struct Fixture {
     }
 };
 
-Fixture* fixture = nullptr;
+// Made once main() has the application, dropped before it goes.
+std::unique_ptr<Fixture> fixture;
 
 void Show_Dialog(benchmark::State& run, const char* address) {
     fixture->state.Device_IP_Address = address;
@@ -80,12 +77,6 @@ BENCHMARK(BM_Show_Update_Dialog_Counting_Changes)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<Fixture> data;
     return cfr::bench::Run_Window_Benchmarks(
-        argc, argv,
-        [&data] {
-            data = std::make_unique<Fixture>();
-            fixture = data.get();
-        },
-        [&data] { data.reset(); });
+        argc, argv, [] { fixture = std::make_unique<Fixture>(); }, [] { fixture.reset(); });
 }

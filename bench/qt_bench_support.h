@@ -2,7 +2,9 @@
 // What every window benchmark needs besides its window: ports that never block on a user, and the
 // main function that runs the benchmarks inside a QApplication.
 
+#include "app/gui_context.h"
 #include "app/ports.h"
+#include "lang/text_table.h"
 
 #include <functional>
 #include <string>
@@ -34,6 +36,16 @@ private:
 class No_Url_Opener : public Url_Opener {
 public:
     void Open_Url(const std::string&) override {}
+};
+
+// What a window needs around it: the shared state with the built-in texts, message boxes that
+// answer every question with `answer`, and no web browser.
+struct Window_Context {
+    explicit Window_Context(bool answer) : messages(answer) { Fill_Default_Texts(state); }
+    Shared_State state;
+    Bench_Message_Box messages;
+    No_Url_Opener urls;
+    gui::Gui_Context context{state, messages, urls, gui::Default_Update_Server, nullptr, {}};
 };
 
 } // namespace cfr::bench
