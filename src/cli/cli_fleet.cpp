@@ -278,11 +278,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         return Run_Update(fleet, *rows, update_options, json, program_dir, state, out, err);
     std::size_t failed = 0;
     const auto compiled_devices = Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
-        out << compiled.device << ": "
-            << (compiled.ok ? Fill_Text(state.Text(2126), {compiled.folder})
-                            : state.Text(2127) + compiled.message)
-            << '\n'
-            << std::flush;
+        out << compiled.device << ": " << Fleet_Compile_Text(compiled, state) << '\n' << std::flush;
         if (!compiled.ok) ++failed;
     });
     out << Fleet_Tally(state, 2125, rows->size(), failed) << '\n';

@@ -405,6 +405,9 @@ TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
     EXPECT_TRUE(by_name["L3"].ok);
     EXPECT_FALSE(by_name["L2"].ok);
     EXPECT_NE(by_name["L2"].message.find("QoS"), std::string::npos) << by_name["L2"].message;
+    // The line the command and the window log for each device.
+    EXPECT_EQ(Fleet_Compile_Text(by_name["L1"], English()), "compiled into " + by_name["L1"].folder);
+    EXPECT_EQ(Fleet_Compile_Text(by_name["L2"], English()), "not compiled: " + by_name["L2"].message);
     EXPECT_EQ(test::Read_Text(old_l2 / "keep"), "previous compile");
     EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L2.new"));
     EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "bin" / "bank3.bin"));

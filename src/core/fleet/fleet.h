@@ -52,11 +52,11 @@ Project_Texts Read_Project_Texts(const std::string& folder);
 // get the placeholders themselves.
 std::string Template_Placeholder_Names(const std::string& folder);
 
-// The device of a row: its Device cell trimmed.
 // The last line of a check, compile or update of the fleet: "3 devices: 2 passed, 1 failed"
 // (text 2125) or "3 devices: 2 updated, 1 not updated" (text 2140).
 std::string Fleet_Tally(const Shared_State& state, int text, std::size_t devices, std::size_t failed);
 
+// The device of a row: its Device cell trimmed.
 std::string Fleet_Device_Name(const Fleet& fleet, std::size_t row);
 // Its Address cell trimmed.
 std::string Fleet_Device_Address(const Fleet& fleet, std::size_t row);

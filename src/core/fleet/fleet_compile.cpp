@@ -1,6 +1,7 @@
 #include "fleet/fleet_compile.h"
 
 #include "app/file_util.h"
+#include "app/text_util.h"
 #include "image/USaveBincc.h"
 
 #include <filesystem>
@@ -114,6 +115,10 @@ std::vector<Device_Compile> Compile_Fleet(const Fleet& fleet, const std::vector<
     for (auto& outcome : outcomes)
         if (outcome) result.push_back(std::move(*outcome));
     return result;
+}
+
+std::string Fleet_Compile_Text(const Device_Compile& compiled, const Shared_State& state) {
+    return compiled.ok ? Fill_Text(state.Text(2126), {compiled.folder}) : state.Text(2127) + compiled.message;
 }
 
 } // namespace cfr

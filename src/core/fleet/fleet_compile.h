@@ -35,4 +35,7 @@ std::vector<Device_Compile> Compile_Fleet(const Fleet& fleet, const std::vector<
                                           const std::function<void(const Device_Compile&)>& done = {},
                                           const std::atomic<bool>* stop = nullptr);
 
+// What the log says of one device compiled: "compiled into FOLDER" (text 2126), or why not (2127).
+std::string Fleet_Compile_Text(const Device_Compile& compiled, const Shared_State& state);
+
 } // namespace cfr

@@ -455,9 +455,7 @@ void TFFleet::Btn_CompileClick() {
                     const int overall =
                         static_cast<int>(100 * ++*done_count / std::max<std::size_t>(count, 1));
                     Post([this, compiled, overall] {
-                        const std::string text =
-                            compiled.ok ? Fill_Text(T(2126), {compiled.folder}) : T(2127) + compiled.message;
-                        Log(Q(compiled.device + ": " + text));
+                        Log(Q(compiled.device + ": " + Fleet_Compile_Text(compiled, context.state)));
                         Set_Status(compiled.row, Col_Compiled,
                                    Q(Fill_Text(T(compiled.ok ? 2170 : 2169), {Now().toStdString()})));
                         Set_Progress(compiled.row, 100);
