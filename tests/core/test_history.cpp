@@ -200,11 +200,25 @@ TEST_F(History_Test, AHistoryThatCannotBeWrittenIsReportedNotThrown) {
 
 TEST(History_Chain, NestingAndGarbageAreRefused) {
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
-    for (const std::string& bytes : {deep, std::string("\xff\xfe"), std::string("{\"seq\":1e999}")}) {
+    // Numbers no entry can have: past any range, not whole, not counting from 1.
+    for (const std::string& bytes :
+         {deep, std::string("\xff\xfe"), std::string("{\"seq\":1e999}"), std::string("{\"seq\":1e46}"),
+          std::string("{\"seq\":2.5}"), std::string("{\"seq\":-3}"), std::string("{\"seq\":0}")}) {
         const History_Verify verify = Verify_History_Text(bytes);
         EXPECT_FALSE(verify.ok);
         EXPECT_EQ(verify.first_bad_line, 1);
     }
+}
+
+// A row number past what a row can be reads as no row, not as a number the type cannot hold.
+TEST(History_Chain, RowsPastTheirRangeReadAsNoRow) {
+    const History_Read history = Read_History_Text(
+        "{\"seq\":1,\"prev\":\"\",\"changes\":[{\"section\":\"Publish\",\"kind\":\"changed\","
+        "\"key\":\"t\",\"old_row\":1e46,\"new_row\":3}]}\n");
+    ASSERT_EQ(history.entries.size(), 1u);
+    ASSERT_EQ(history.entries[0].changes.size(), 1u);
+    EXPECT_EQ(history.entries[0].changes[0].old_row, 0);
+    EXPECT_EQ(history.entries[0].changes[0].new_row, 3);
 }
 
 // ---- a save that hands in the editor's tables ----

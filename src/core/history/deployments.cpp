@@ -8,6 +8,7 @@
 #include "update/update_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -141,7 +142,7 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
             record.user = json.String("user");
             record.host = json.String("host");
             record.address = json.String("address");
-            record.option_index = static_cast<int>(json.Number("option"));
+            record.option_index = static_cast<int>(json.Integer("option", 0, INT_MAX));
             record.read_back = json.Bool("read_back");
             record.firmware_sha256 = json.String("firmware");
             if (const Json_Value* banks = json.Member("banks"))

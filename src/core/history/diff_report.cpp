@@ -4,7 +4,9 @@
 #include "app/text_util.h"
 
 #include "history/json_value.h"
+
 #include <algorithm>
+#include <climits>
 
 namespace cfr {
 
@@ -141,8 +143,8 @@ std::vector<Change> Changes_From_Json(const Json_Value& array) {
             }
         if (!known) continue;
         change.key = item.String("key");
-        change.old_row = static_cast<int>(item.Number("old_row"));
-        change.new_row = static_cast<int>(item.Number("new_row"));
+        change.old_row = static_cast<int>(item.Integer("old_row", 0, INT_MAX));
+        change.new_row = static_cast<int>(item.Integer("new_row", 0, INT_MAX));
         if (change.section == Diff_Section::Parameters) Label_Parameter(change);
         if (const Json_Value* fields = item.Member("fields"))
             for (const Json_Value& field : fields->items)

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Head_File_Name = "head";
+constexpr long long Max_Exact_Whole_Number = 9007199254740992; // 2^53
 
 using File_Set = std::array<std::optional<std::string>, Project_File_Count>;
 
@@ -110,14 +111,16 @@ std::optional<History_Entry> Entry_From_Line(std::string_view line, int number, 
         return std::nullopt;
     }
     const Json_Value& json = *parsed.value;
-    const Json_Value* seq = json.Member("seq");
-    if (json.type != Json_Value::Type::Object || !seq || seq->type != Json_Value::Type::Number) {
+    // Entries are numbered from 1; a number a double holds exactly is far beyond any history.
+    const long long seq =
+        json.type == Json_Value::Type::Object ? json.Integer("seq", 1, Max_Exact_Whole_Number) : 0;
+    if (seq == 0) {
         error = "not a history entry";
         return std::nullopt;
     }
     History_Entry entry;
     entry.line = number;
-    entry.seq = static_cast<long long>(seq->number);
+    entry.seq = seq;
     entry.prev = json.String("prev");
     entry.time = json.String("time");
     entry.user = json.String("user");

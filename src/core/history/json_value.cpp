@@ -3,6 +3,7 @@
 #include "app/text_util.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace cfr {
@@ -21,6 +22,17 @@ std::string Json_Value::String(std::string_view name, std::string_view fallback)
 double Json_Value::Number(std::string_view name, double fallback) const {
     const Json_Value* value = Member(name);
     return value && value->type == Type::Number ? value->number : fallback;
+}
+
+long long Json_Value::Integer(std::string_view name, long long low, long long high,
+                              long long fallback) const {
+    const Json_Value* value = Member(name);
+    if (!value || value->type != Type::Number) return fallback;
+    const double given = value->number;
+    // Compared as doubles first: only a number within the range is converted.
+    if (!(given >= static_cast<double>(low) && given <= static_cast<double>(high))) return fallback;
+    if (given != std::floor(given)) return fallback;
+    return static_cast<long long>(given);
 }
 
 bool Json_Value::Bool(std::string_view name, bool fallback) const {

@@ -28,6 +28,9 @@ struct Json_Value {
     std::string String(std::string_view name, std::string_view fallback = {}) const;
     // The member's number, or `fallback`.
     double Number(std::string_view name, double fallback = 0) const;
+    // The member's number when it is whole and from `low` to `high`, else `fallback`: a count or a
+    // position read from a file never becomes a value its type cannot hold.
+    long long Integer(std::string_view name, long long low, long long high, long long fallback = 0) const;
     bool Bool(std::string_view name, bool fallback = false) const;
 };
 
