@@ -3,11 +3,11 @@
 // mosquitto (plain, and TLS with both authentications) beside a bare libmosquitto connect and
 // disconnect to the same broker. The broker is started here on 127.0.0.1 with the test fixture.
 
-#include "connect/broker_test.h"
-#include "connect/mosquitto_client.h"
-#include "connect/tls_check.h"
 #include "connect_fixture.h"
-#include "lang/text_table.h"
+#include "core/connect/broker_test.h"
+#include "core/connect/mosquitto_client.h"
+#include "core/connect/tls_check.h"
+#include "core/lang/text_table.h"
 
 #include "bench_texts.h"
 

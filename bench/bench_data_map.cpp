@@ -3,10 +3,10 @@
 // parsing them; the worst cases where every item shares the same bytes or each starts one byte
 // after the other; and the command line's reports.
 
-#include "app/xml_util.h"
-#include "lang/text_table.h"
-#include "map/data_map_read.h"
-#include "map/data_map_report.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/map/data_map_report.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

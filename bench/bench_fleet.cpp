@@ -3,12 +3,12 @@
 // beside 500 single compiles of one configuration in one process. Floors: under 3 s, and at most
 // 1.5 times the single compiles.
 
-#include "fleet/fleet.h"
-#include "fleet/fleet_compile.h"
-#include "fleet/fleet_update.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
-#include "update/icmp_echo_client.h"
+#include "core/fleet/fleet.h"
+#include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_update.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
+#include "core/update/icmp_echo_client.h"
 
 #include "bench_project.h"
 

@@ -6,9 +6,9 @@
 // - history --verify of 10 000 entries: under 1 s;
 // - a save with history: at most 1.5 times the save without.
 
-#include "history/deployments.h"
-#include "history/history.h"
-#include "tables/mqtt_tables.h"
+#include "core/history/history.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/update/deployments.h"
 
 #include "bench_project.h"
 

@@ -2,8 +2,8 @@
 // time pugixml alone needs to parse the same three files, the peak memory of
 // `cfr117-cli compile`, and how fast a project too large for bank 3 is refused.
 
-#include "app/xml_util.h"
-#include "image/USaveBincc.h"
+#include "core/app/xml_util.h"
+#include "core/image/USaveBincc.h"
 
 #include "bench_project.h"
 

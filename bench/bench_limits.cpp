@@ -4,11 +4,11 @@
 // reader needed at its peak beyond what the process already held (peak_extra_MB), beside the
 // size of the file it read; the 50 MB files are also parsed by pugixml alone as the baseline.
 
-#include "app/settings.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/settings.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -2,12 +2,12 @@
 // the time the topic window needs to load the same rules from its own XML file, and the CSV
 // reading alone. The goal: 1024 rules imported in under 50 ms.
 
-#include "app/xml_util.h"
-#include "lang/text_table.h"
-#include "tables/csv.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
-#include "tables/table_csv.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/csv.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
+#include "core/tables/table_csv.h"
 
 #include "bench_texts.h"
 

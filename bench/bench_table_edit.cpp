@@ -4,10 +4,10 @@
 // the memory of the history after 50 full-table pastes. The baseline of each is setting the same
 // cells directly in the table.
 
-#include "edit/edit_history.h"
-#include "edit/table_edit.h"
-#include "lang/text_table.h"
-#include "tables/mqtt_tables.h"
+#include "core/edit/edit_history.h"
+#include "core/edit/table_edit.h"
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
 
 #include "bench_texts.h"
 

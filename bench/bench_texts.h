@@ -1,8 +1,8 @@
 #pragma once
 // The built-in English texts, filled once, for the benchmarks that show or check messages.
 
-#include "app/shared_state.h"
-#include "lang/text_table.h"
+#include "core/app/shared_state.h"
+#include "core/lang/text_table.h"
 
 namespace cfr::bench {
 

@@ -2,8 +2,8 @@
 // baseline of starting the same script and blocking in waitpid until it ends. The difference is
 // what the 10 ms polling adds after the updater's end.
 
-#include "app/clock.h"
-#include "update/program_start.h"
+#include "core/app/clock.h"
+#include "core/update/program_start.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -3,13 +3,13 @@
 // the MQTT window and the other side's file, shown and painted. Beside it: the same window shown
 // with an empty map, and building the map alone.
 
-#include "app/projects.h"
-#include "lang/text_table.h"
-#include "map/TFData_Map.h"
-#include "map/data_map_read.h"
+#include "core/app/projects.h"
+#include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/map/TFData_Map.h"
 #include "qt_bench_support.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

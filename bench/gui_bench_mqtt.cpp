@@ -3,16 +3,16 @@
 // spreadsheet file (goal: under 50 ms), beside the time pugixml alone needs to parse the same file
 // and to write it.
 
-#include "app/TFTessaroeFirmWare.h"
-#include "app/file_util.h"
-#include "app/gui_context.h"
-#include "app/projects.h"
-#include "app/xml_util.h"
+#include "core/app/file_util.h"
+#include "core/app/projects.h"
+#include "core/app/xml_util.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/table_csv.h"
+#include "gui/app/TFTessaroeFirmWare.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/widgets/file_chooser.h"
+#include "gui/widgets/gui_context.h"
 #include "qt_bench_support.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/mqtt_tables.h"
-#include "tables/table_csv.h"
-#include "widgets/file_chooser.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // each): opening the window (reset, load, show and paint) and OK (check, save, close), beside
 // pugixml parsing the same file alone and the atomic write of the same bytes alone.
 
-#include "app/file_util.h"
-#include "app/xml_util.h"
-#include "lang/text_table.h"
+#include "core/app/file_util.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
 #include "qt_bench_support.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/opc_ua_list.h"
 
 #include <QApplication>
 #include <QDir>

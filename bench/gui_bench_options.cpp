@@ -1,10 +1,10 @@
 // Time to open the software options dialog over a language folder of 60 language files with
 // flags (goal: under 50 ms), beside the listing of the folder alone and the dialog with no files.
 
-#include "app/TFTessaroeFirmWare.h"
-#include "app/gui_context.h"
-#include "options/TFSoftOptions.h"
-#include "options/language_pages.h"
+#include "core/options/language_pages.h"
+#include "gui/app/TFTessaroeFirmWare.h"
+#include "gui/options/TFSoftOptions.h"
+#include "gui/widgets/gui_context.h"
 #include "qt_bench_support.h"
 
 #include <QApplication>

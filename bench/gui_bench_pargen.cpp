@@ -1,10 +1,10 @@
 // Opening the communication parameters window with a full ParGen.xml, beside the time the core
 // alone needs to read the same file.
 
-#include "app/gui_context.h"
-#include "lang/text_table.h"
-#include "params/TFParGen.h"
-#include "params/par_gen_file.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "gui/params/TFParGen.h"
+#include "gui/widgets/gui_context.h"
 #include "qt_bench_support.h"
 
 #include <QApplication>

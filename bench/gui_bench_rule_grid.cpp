@@ -1,12 +1,12 @@
 // Timing of the rule grid at its largest: 1025 rows by 18 columns, every rule filled. Builds and
 // shows the grid, scrolls to the end and back, shifts rows and fits a column to its contents.
 
-#include "edit/clip_text.h"
-#include "lang/text_table.h"
+#include "core/edit/clip_text.h"
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/rule_table.h"
+#include "gui/widgets/rule_grid.h"
 #include "qt_bench_support.h"
-#include "tables/mqtt_tables.h"
-#include "tables/rule_table.h"
-#include "widgets/rule_grid.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,12 +3,12 @@
 // same showing for an address never updated from here, where nothing is compared. The count is
 // to stand within one frame, 16 ms, of that showing.
 
-#include "app/gui_context.h"
 #include "bench_project.h"
-#include "history/deployments.h"
-#include "lang/text_table.h"
+#include "core/lang/text_table.h"
+#include "core/update/deployments.h"
+#include "gui/update/TFBoot.h"
+#include "gui/widgets/gui_context.h"
 #include "qt_bench_support.h"
-#include "update/TFBoot.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // What every window benchmark needs besides its window: ports that never block on a user, and the
 // main function that runs the benchmarks inside a QApplication.
 
-#include "app/gui_context.h"
-#include "app/ports.h"
-#include "lang/text_table.h"
+#include "core/app/ports.h"
+#include "core/lang/text_table.h"
+#include "gui/widgets/gui_context.h"
 
 #include <functional>
 #include <string>

@@ -10,7 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     python3
-    libssl-dev openssl
+    libssl-dev openssl openssh-client git
+    nlohmann-json3-dev
     libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev fakeroot desktop-file-utils lintian
     pkg-config libxcb1-dev xvfb

@@ -1,7 +1,7 @@
 // cfr117-flags OUTDIR: writes the flag pictures of the languages that come with the program into
 // OUTDIR (<language>.bmp and DefaultFlag.bmp). Run by the build; installed with the languages.
 
-#include "options/language_flags.h"
+#include "gui/options/language_flags.h"
 
 #include <QDir>
 #include <QGuiApplication>

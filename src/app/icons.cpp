@@ -2,7 +2,7 @@
 // OUTDIR/scalable/NAME.svg, OUTDIR/48x48/NAME.png and OUTDIR/256x256/NAME.png (the hicolor layout).
 // Run by the build; the icons are installed from there.
 
-#include "options/about_logo.h"
+#include "gui/options/about_logo.h"
 
 #include <QDir>
 #include <QFile>

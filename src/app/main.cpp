@@ -1,16 +1,16 @@
 // cfr117: the configurator.
 
-#include "app/TFTessaroeFirmWare.h"
-#include "app/clock.h"
-#include "app/gui_context.h"
-#include "app/program_dir.h"
-#include "app/shared_state.h"
-#include "app/version.h"
-#include "connect/mosquitto_client.h"
-#include "options/about_logo.h"
-#include "update/icmp_echo_client.h"
-#include "update/program_start.h"
-#include "widgets/qt_ports.h"
+#include "core/app/clock.h"
+#include "core/app/program_dir.h"
+#include "core/app/shared_state.h"
+#include "core/app/version.h"
+#include "core/connect/mosquitto_client.h"
+#include "core/update/icmp_echo_client.h"
+#include "core/update/program_start.h"
+#include "gui/app/TFTessaroeFirmWare.h"
+#include "gui/options/about_logo.h"
+#include "gui/widgets/gui_context.h"
+#include "gui/widgets/qt_ports.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -3,8 +3,8 @@
 // command line, which links no Qt, write the same report as the History window's "Save as PDF".
 // Exit 0 when written, 2 with a message on standard error when not.
 
-#include "app/file_util.h"
-#include "history/change_report_pdf.h"
+#include "core/app/file_util.h"
+#include "gui/history/change_report_pdf.h"
 
 #include <QApplication>
 #include <iostream>

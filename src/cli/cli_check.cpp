@@ -1,13 +1,13 @@
 // cfr117-cli check PROJECT_DIR: runs on every project file the check its editor runs on OK, and
 // prints one line per file.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "app/text_util.h"
-#include "commands.h"
-#include "fleet/fleet.h"
-#include "fleet/project_check.h"
-#include "lang/text_table.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/app/text_util.h"
+#include "core/fleet/fleet.h"
+#include "core/fleet/project_check.h"
+#include "core/lang/text_table.h"
 
 #include <ostream>
 

@@ -1,12 +1,12 @@
 // cfr117-cli compile PROJECT_DIR: the device image of a project folder, as Update Device builds it.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "app/text_util.h"
-#include "commands.h"
-#include "fleet/fleet.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/app/text_util.h"
+#include "core/fleet/fleet.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
 
 #include <ostream>
 

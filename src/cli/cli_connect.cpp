@@ -2,14 +2,14 @@
 // broker connection test of the parameters window, on the values of PROJECT_DIR/ParGen.xml. One
 // line per step: "ok:", "warning:" or "problem:" and the sentence.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "commands.h"
-#include "connect/broker_test.h"
-#include "connect/mosquitto_client.h"
-#include "connect/tls_check.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/connect/broker_test.h"
+#include "core/connect/mosquitto_client.h"
+#include "core/connect/tls_check.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
 
 #include <cmath>
 #include <ctime>

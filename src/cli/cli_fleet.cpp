@@ -2,18 +2,18 @@
 // Fleet.csv. Each device is checked as `check` checks a configuration, and compiled into
 // PROJECT_DIR/fleet/<Device>/ as `compile` compiles one.
 
-#include "app/clock.h"
-#include "app/file_util.h"
-#include "app/program_dir.h"
-#include "app/shared_state.h"
-#include "app/text_util.h"
-#include "commands.h"
-#include "fleet/fleet.h"
-#include "fleet/fleet_compile.h"
-#include "fleet/fleet_update.h"
-#include "lang/text_table.h"
-#include "twin/twin_model.h"
-#include "update/icmp_echo_client.h"
+#include "cli/commands.h"
+#include "core/app/clock.h"
+#include "core/app/file_util.h"
+#include "core/app/program_dir.h"
+#include "core/app/shared_state.h"
+#include "core/app/text_util.h"
+#include "core/fleet/fleet.h"
+#include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_update.h"
+#include "core/lang/text_table.h"
+#include "core/twin/twin_model.h"
+#include "core/update/icmp_echo_client.h"
 
 #include <csignal>
 #include <iomanip>

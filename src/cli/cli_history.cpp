@@ -1,18 +1,18 @@
 // cfr117-cli diff, show and history: what changed between two configurations (or what the next
 // update would change), a project file as one line per setting for git, and the change history.
 
-#include "app/file_util.h"
-#include "app/program_dir.h"
-#include "app/report_text.h"
-#include "commands.h"
-#include "history/change_report.h"
-#include "history/config_diff.h"
-#include "history/deployments.h"
-#include "history/diff_report.h"
-#include "history/history.h"
-#include "history/project_files.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/program_dir.h"
+#include "core/app/report_text.h"
+#include "core/diff/change_report.h"
+#include "core/diff/config_diff.h"
+#include "core/diff/diff_report.h"
+#include "core/diff/project_files.h"
+#include "core/history/history.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
+#include "core/update/deployments.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

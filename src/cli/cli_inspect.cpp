@@ -1,8 +1,8 @@
 // cfr117-cli inspect DIR [--json]: every field of a device image and every inconsistency in it.
 
-#include "app/file_util.h"
-#include "commands.h"
-#include "image/bank_inspector.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/image/bank_inspector.h"
 
 #include <ostream>
 

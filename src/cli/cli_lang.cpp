@@ -1,8 +1,8 @@
 // cfr117-cli lang template [FILE] | lang check FILE [--json]: the translators' tools.
 
-#include "app/file_util.h"
-#include "commands.h"
-#include "lang/lang_check.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/lang/lang_check.h"
 
 #include <ostream>
 

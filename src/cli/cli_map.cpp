@@ -1,11 +1,11 @@
 // cfr117-cli map PROJECT_DIR [--json] [--svg FILE]: what uses each byte of the gateway's internal
 // data array, and the mapping mistakes, from the saved project files.
 
-#include "app/file_util.h"
-#include "commands.h"
-#include "lang/text_table.h"
-#include "map/data_map_read.h"
-#include "map/data_map_report.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/map/data_map_report.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 // The full reference of cfr117-cli: the manual page (--man) and docs/cli.md (--markdown), both
 // made from the command table of --help and the details below, so the three never disagree.
 
-#include "app/version.h"
-#include "commands.h"
+#include "cli/commands.h"
+#include "core/app/version.h"
 
 #include <ostream>
 #include <string>

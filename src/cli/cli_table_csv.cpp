@@ -1,12 +1,12 @@
 // cfr117-cli export / import: a table of a project as a spreadsheet file (CSV) and back.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "app/text_util.h"
-#include "commands.h"
-#include "lang/text_table.h"
-#include "tables/table_csv.h"
-#include "tables/table_csv_project.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/app/text_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/table_csv.h"
+#include "core/tables/table_csv_project.h"
 
 #include <optional>
 #include <ostream>

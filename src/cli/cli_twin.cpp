@@ -3,11 +3,11 @@
 // so that Ctrl+C, a terminate from the configurator's window and the exit code all reach the twin
 // itself.
 
-#include "app/file_util.h"
-#include "app/program_dir.h"
-#include "commands.h"
-#include "twin/twin_launch.h"
-#include "twin/twin_model.h"
+#include "cli/commands.h"
+#include "core/app/file_util.h"
+#include "core/app/program_dir.h"
+#include "core/twin/twin_launch.h"
+#include "core/twin/twin_model.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // Sub-commands of cfr117-cli. Each returns the process exit code:
 // 0 success, 1 the work found a problem (compile error, inconsistency, invalid file), 2 usage error.
 
-#include "twin/twin_launch.h"
+#include "core/twin/twin_launch.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,8 +1,8 @@
 // cfr117-cli: the configurator's work without windows, for scripts and integrators.
 
-#include "app/program_dir.h"
-#include "app/version.h"
-#include "commands.h"
+#include "cli/commands.h"
+#include "core/app/program_dir.h"
+#include "core/app/version.h"
 
 #include <iostream>
 

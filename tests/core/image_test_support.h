@@ -2,7 +2,7 @@
 // Small project folders for the device image tests: the three files built from a few lines,
 // compiled with a fresh compiler, and the banks read back as bytes.
 
-#include "image/USaveBincc.h"
+#include "core/image/USaveBincc.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The Server URL box as the broker test reads it.
 
-#include "connect/broker_address.h"
+#include "core/connect/broker_address.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // configuration and stop again. Nothing is sent to any other address: names are looked up only by
 // the fake resolvers here.
 
-#include "connect/connect_texts.h"
-#include "connect/mosquitto_client.h"
-#include "connect/private_files.h"
 #include "connect_fixture.h"
-#include "lang/text_table.h"
+#include "core/connect/connect_texts.h"
+#include "core/connect/mosquitto_client.h"
+#include "core/connect/private_files.h"
+#include "core/lang/text_table.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,10 +1,10 @@
 // What the broker test asks the client for and how it words what the client found, with a client
 // that answers from a script and touches no network.
 
-#include "connect/broker_test.h"
-#include "connect/connect_texts.h"
 #include "connect_fixture.h"
-#include "lang/text_table.h"
+#include "core/connect/broker_test.h"
+#include "core/connect/connect_texts.h"
+#include "core/lang/text_table.h"
 
 #include <functional>
 #include <gtest/gtest.h>

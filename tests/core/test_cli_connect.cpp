@@ -2,7 +2,7 @@
 // 127.0.0.1.
 
 #include "connect_fixture.h"
-#include "params/par_gen_file.h"
+#include "core/params/par_gen_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "edit/clip_text.h"
+#include "core/edit/clip_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Count messages say "1 cell", "1 row", "1 day" for one, in every shipped language.
 
-#include "app/text_util.h"
-#include "lang/count_texts.h"
-#include "lang/default_texts.h"
-#include "lang/lang_check.h"
-#include "lang/text_groups.h"
-#include "lang/text_table.h"
+#include "core/app/text_util.h"
+#include "core/lang/count_texts.h"
+#include "core/lang/default_texts.h"
+#include "core/lang/lang_check.h"
+#include "core/lang/text_groups.h"
+#include "core/lang/text_table.h"
 
 #include <gtest/gtest.h>
 

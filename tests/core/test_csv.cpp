@@ -1,6 +1,6 @@
 // Reading and writing comma-separated values as spreadsheets save them.
 
-#include "tables/csv.h"
+#include "core/tables/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The data map: items read from the project files as the compiler reads them, or from the rows of
 // a window, and the findings of each kind.
 
-#include "image/USaveBincc.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/map/data_map_text.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 #include "image_test_support.h"
-#include "lang/text_table.h"
-#include "map/data_map_read.h"
-#include "map/data_map_text.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
 
 #include <gtest/gtest.h>
 

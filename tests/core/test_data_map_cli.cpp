@@ -1,8 +1,8 @@
 // cfr117-cli map, run as an integrator runs it: the text and JSON reports, the SVG picture and the
 // exit codes.
 
+#include "core/map/data_map.h"
 #include "image_test_support.h"
-#include "map/data_map.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

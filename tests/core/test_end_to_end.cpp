@@ -1,12 +1,12 @@
 // A configuration written by the editors' own save functions goes through the command line's
 // check, compile and inspect, and every value lands in the banks where the gateway looks for it.
 
-#include "image/bank_inspector.h"
-#include "lang/text_table.h"
-#include "params/par_gen_elements.h"
-#include "params/par_gen_file.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/image/bank_inspector.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_elements.h"
+#include "core/params/par_gen_file.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

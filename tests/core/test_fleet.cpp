@@ -1,16 +1,16 @@
 // The fleet: Fleet.csv, placeholders, each device's effective configuration, the fleet checks,
 // and compiling each device into fleet/<Device>/.
 
-#include "fleet/fleet.h"
-#include "fleet/fleet_compile.h"
-#include "fleet/fleet_sheet.h"
-#include "fleet/fleet_update.h"
-#include "fleet/placeholders.h"
-#include "history/deployments.h"
+#include "core/fleet/fleet.h"
+#include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_sheet.h"
+#include "core/fleet/fleet_update.h"
+#include "core/fleet/placeholders.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "core/twin/twin_launch.h"
+#include "core/update/deployments.h"
 #include "image_test_support.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
-#include "twin/twin_launch.h"
 #include "update_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The change history (history.jsonl): entries at saves, changes made outside the program, the
 // hash chain and what --verify names, a history that cannot be written; and deployment records.
 
-#include "history/deployments.h"
-#include "history/diff_report.h"
-#include "history/history.h"
-#include "history/identity.h"
-#include "tables/mqtt_tables.h"
+#include "core/app/identity.h"
+#include "core/diff/diff_report.h"
+#include "core/history/history.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/update/deployments.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

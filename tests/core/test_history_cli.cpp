@@ -1,7 +1,7 @@
 // cfr117-cli diff, show and history, and the history entries that import, check and compile leave.
 
-#include "history/deployments.h"
-#include "history/history.h"
+#include "core/history/history.h"
+#include "core/update/deployments.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

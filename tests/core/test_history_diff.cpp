@@ -1,11 +1,11 @@
 // The semantic diff of two configurations: rows matched by key, moved rows, changed fields,
 // parameters with their captions, unsaved rows left out, unreadable files, and two device images.
 
-#include "history/change_report.h"
-#include "history/config_diff.h"
-#include "history/diff_report.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
+#include "core/diff/change_report.h"
+#include "core/diff/config_diff.h"
+#include "core/diff/diff_report.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

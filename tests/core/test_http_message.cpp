@@ -1,4 +1,4 @@
-#include "options/http_message.h"
+#include "core/options/http_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bank inspector: a compiled project decodes back to its inputs, and damaged banks are
 // reported, never read past their end.
 
-#include "image/bank_inspector.h"
+#include "core/image/bank_inspector.h"
 #include "image_test_support.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The bank layout tables: packed records of the sizes the gateway expects, and a parameter block
 // whose named fields do not overlap.
 
-#include "image/bank_layout.h"
+#include "core/image/bank_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The translators' check and template, the shipped translations, and texts with values under a
 // translation whose placeholders are wrong.
 
-#include "app/text_util.h"
-#include "lang/lang_check.h"
-#include "lang/text_groups.h"
-#include "lang/text_table.h"
+#include "core/app/text_util.h"
+#include "core/lang/lang_check.h"
+#include "core/lang/text_groups.h"
+#include "core/lang/text_table.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The languages that come with the program beside the program folder's own: one list, the
 // program folder's file winning, either folder missing, and a shipped folder nobody may write.
 
-#include "app/program_dir.h"
-#include "lang/text_table.h"
-#include "options/language_pages.h"
+#include "core/app/program_dir.h"
+#include "core/lang/text_table.h"
+#include "core/options/language_pages.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "options/language_pages.h"
+#include "core/options/language_pages.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // readers only walk children); a language file of a million lines still gives 4200 texts. Time
 // and memory of these and of a 50 MB ParGen.xml are measured in bench/bench_limits.cpp.
 
-#include "app/settings.h"
-#include "image/USaveBincc.h"
-#include "image/bank_inspector.h"
+#include "core/app/settings.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_inspector.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "core/tables/opc_ua_list.h"
 #include "image_test_support.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
-#include "tables/opc_ua_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/xml_util.h"
-#include "lang/text_table.h"
-#include "tables/mqtt_tables.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

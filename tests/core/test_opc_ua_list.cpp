@@ -1,5 +1,5 @@
-#include "lang/text_table.h"
-#include "tables/opc_ua_list.h"
+#include "core/lang/text_table.h"
+#include "core/tables/opc_ua_list.h"
 #include "test_support.h"
 
 #include <filesystem>

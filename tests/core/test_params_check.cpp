@@ -1,5 +1,5 @@
-#include "params/par_gen_check.h"
-#include "params/par_gen_panels.h"
+#include "core/params/par_gen_check.h"
+#include "core/params/par_gen_panels.h"
 
 #include <gtest/gtest.h>
 

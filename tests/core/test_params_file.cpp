@@ -1,4 +1,4 @@
-#include "params/par_gen_file.h"
+#include "core/params/par_gen_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "params/par_gen_layout.h"
+#include "core/params/par_gen_layout.h"
 
 #include <gtest/gtest.h>
 

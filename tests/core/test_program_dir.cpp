@@ -1,7 +1,7 @@
 // Where the configurator keeps configurations: never in the build folder, never where a clean
 // build or a system install would lose them or could not write.
 
-#include "app/program_dir.h"
+#include "core/app/program_dir.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/file_util.h"
-#include "app/projects.h"
+#include "core/app/file_util.h"
+#include "core/app/projects.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "lang/text_table.h"
-#include "tables/rule_table.h"
+#include "core/lang/text_table.h"
+#include "core/tables/rule_table.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Saves interrupted at random moments, into read-only folders and onto full file systems: every
 // target file is always either the whole old file or the whole new one.
 
-#include "app/file_util.h"
-#include "app/settings.h"
-#include "image/USaveBincc.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/file_util.h"
+#include "core/app/settings.h"
+#include "core/image/USaveBincc.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/app/settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "options/soft_options.h"
+#include "core/options/soft_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Small helpers for the core tests: a temporary folder that cleans up after itself, file writing
 // and reading, and a message box that records what was shown and answers questions from a queue.
 
-#include "app/ports.h"
+#include "core/app/ports.h"
 
 #include <deque>
 #include <filesystem>

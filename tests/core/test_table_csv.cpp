@@ -1,11 +1,11 @@
 // The variable list and the topic tables as spreadsheet files: export, import with every check,
 // and round trips.
 
-#include "app/xml_util.h"
-#include "lang/text_table.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
-#include "tables/table_csv.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
+#include "core/tables/table_csv.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

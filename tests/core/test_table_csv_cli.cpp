@@ -1,10 +1,10 @@
 // cfr117-cli export and import, run as an integrator runs them, and what they do to the project.
 
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
+#include "core/tables/table_csv.h"
 #include "image_test_support.h"
-#include "lang/text_table.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
-#include "tables/table_csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "edit/edit_history.h"
-#include "edit/edit_texts.h"
-#include "edit/table_edit.h"
-#include "lang/text_table.h"
-#include "tables/opc_ua_list.h"
+#include "core/edit/edit_history.h"
+#include "core/edit/edit_texts.h"
+#include "core/edit/table_edit.h"
+#include "core/lang/text_table.h"
+#include "core/tables/opc_ua_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

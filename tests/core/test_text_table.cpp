@@ -1,6 +1,6 @@
-#include "app/text_util.h"
-#include "lang/default_texts.h"
-#include "lang/text_table.h"
+#include "core/app/text_util.h"
+#include "core/lang/default_texts.h"
+#include "core/lang/text_table.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The TLS check over certificates and keys that the openssl command made for this run.
 
-#include "connect/connect_texts.h"
-#include "connect/tls_check.h"
 #include "connect_fixture.h"
-#include "lang/text_table.h"
+#include "core/connect/connect_texts.h"
+#include "core/connect/tls_check.h"
+#include "core/lang/text_table.h"
 
 #include <ctime>
 #include <functional>

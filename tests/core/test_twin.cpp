@@ -1,9 +1,9 @@
 // The desk twin's C++ side: the JSON model of a compiled image, the command line of `cfr117-cli twin`,
 // where the twin's program is found, and the JSON lines read back for the window.
 
+#include "core/twin/twin_launch.h"
+#include "core/twin/twin_model.h"
 #include "image_test_support.h"
-#include "twin/twin_launch.h"
-#include "twin/twin_model.h"
 
 #include <gtest/gtest.h>
 

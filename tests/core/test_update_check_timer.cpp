@@ -1,7 +1,7 @@
 // The update-check timer: a minute to the first check, two hours between the later ones, held
 // while the update dialog is open, and never left with the shortened time of a resumed hold.
 
-#include "options/update_check_timer.h"
+#include "core/options/update_check_timer.h"
 #include "update_fakes.h"
 
 #include <gtest/gtest.h>

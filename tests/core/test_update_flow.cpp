@@ -1,8 +1,8 @@
-#include "app/file_util.h"
-#include "history/deployments.h"
-#include "lang/text_table.h"
+#include "core/app/file_util.h"
+#include "core/lang/text_table.h"
+#include "core/update/deployments.h"
+#include "core/update/device_update.h"
 #include "test_support.h"
-#include "update/device_update.h"
 #include "update_fakes.h"
 
 #include <chrono>

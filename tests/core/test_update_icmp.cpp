@@ -1,8 +1,8 @@
 // Echo requests over the network go to 127.0.0.1 only; every other address in here is refused by
 // the client before a socket is touched.
 
-#include "update/echo_check.h"
-#include "update/icmp_echo_client.h"
+#include "core/update/echo_check.h"
+#include "core/update/icmp_echo_client.h"
 
 #include <gtest/gtest.h>
 

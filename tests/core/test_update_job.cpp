@@ -1,7 +1,7 @@
-#include "app/file_util.h"
-#include "app/xml_util.h"
+#include "core/app/file_util.h"
+#include "core/app/xml_util.h"
+#include "core/update/update_job.h"
 #include "test_support.h"
-#include "update/update_job.h"
 
 #include <gtest/gtest.h>
 

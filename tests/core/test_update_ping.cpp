@@ -1,4 +1,4 @@
-#include "update/echo_check.h"
+#include "core/update/echo_check.h"
 #include "update_fakes.h"
 
 #include <gtest/gtest.h>

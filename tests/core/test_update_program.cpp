@@ -1,5 +1,5 @@
+#include "core/update/program_start.h"
 #include "test_support.h"
-#include "update/program_start.h"
 #include "update_fakes.h"
 
 #include <gtest/gtest.h>

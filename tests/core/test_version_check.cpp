@@ -1,4 +1,4 @@
-#include "options/version_check.h"
+#include "core/options/version_check.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // answers echo requests from a script, event handling that counts, a process starter on the fake
 // clock.
 
-#include "update/echo_check.h"
-#include "update/program_start.h"
+#include "core/update/echo_check.h"
+#include "core/update/program_start.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // leave the later banks missing). Every field it reports lies inside its bank, every text it
 // follows is no longer than its bank, and both reports can be produced.
 
-#include "image/bank_inspector.h"
+#include "core/image/bank_inspector.h"
 #include "support.h"
 
 #include <array>

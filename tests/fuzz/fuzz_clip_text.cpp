@@ -4,12 +4,12 @@
 // What was read is then written as this program copies it: the tab-separated text reads back the
 // same cells, and the SYLK holds every cell in its own record at its own place.
 
-#include "app/text_util.h"
-#include "edit/clip_text.h"
-#include "edit/selection.h"
+#include "core/app/text_util.h"
+#include "core/edit/clip_text.h"
+#include "core/edit/selection.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 #include "support.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
 
 #include <array>
 

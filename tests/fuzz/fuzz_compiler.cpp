@@ -4,10 +4,10 @@
 // consistent, bank 1 being the 2048-byte block whose checksum is its byte sum, or ends with an
 // error, keeps no banks and lets nothing be written.
 
-#include "app/file_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_inspector.h"
-#include "image/bank_layout.h"
+#include "core/app/file_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_inspector.h"
+#include "core/image/bank_layout.h"
 #include "support.h"
 
 #include <array>

@@ -4,10 +4,10 @@
 // outlines agree with the items and problems, the text report keeps one line per finding and per
 // item whatever the names hold, and the SVG is well-formed with one square per byte.
 
-#include "app/file_util.h"
-#include "lang/text_table.h"
-#include "map/data_map_read.h"
-#include "map/data_map_report.h"
+#include "core/app/file_util.h"
+#include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/map/data_map_report.h"
 #include "support.h"
 
 #include <algorithm>

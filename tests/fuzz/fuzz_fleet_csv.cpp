@@ -2,9 +2,9 @@
 // file as a whole) or a table whose rows all have one cell per column, that saves and reads back
 // the same. Putting values into any text never touches the bytes around the placeholders.
 
-#include "fleet/fleet_table.h"
-#include "fleet/placeholders.h"
-#include "lang/text_table.h"
+#include "core/fleet/fleet_table.h"
+#include "core/fleet/placeholders.h"
+#include "core/lang/text_table.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,8 +2,8 @@
 // the chain check agrees with the reader on lines it cannot read, and an intact chain stays
 // intact when read back entry by entry.
 
-#include "history/history.h"
-#include "history/json_value.h"
+#include "core/app/json_value.h"
+#include "core/history/history.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // Check_IP_Address: accepted texts have four octets that are whole numbers 0..255.
 
-#include "app/ip_address.h"
-#include "app/text_util.h"
+#include "core/app/ip_address.h"
+#include "core/app/text_util.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,8 +2,8 @@
 // and the translators' check reads them too: its counts agree with its findings, every finding
 // names a line of the file, and both reports can be made.
 
-#include "lang/lang_check.h"
-#include "lang/text_table.h"
+#include "core/lang/lang_check.h"
+#include "core/lang/text_table.h"
 #include "support.h"
 
 #include <algorithm>

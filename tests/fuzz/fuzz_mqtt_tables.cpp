@@ -1,10 +1,10 @@
 // MQTT topic file: any bytes load without crashing and never past row 1024, the checks run on
 // whatever loaded, and what loaded saves to a document that loads and saves the same again.
 
-#include "app/xml_util.h"
-#include "lang/text_table.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/mqtt_tables.h"
 #include "support.h"
-#include "tables/mqtt_tables.h"
 
 namespace {
 

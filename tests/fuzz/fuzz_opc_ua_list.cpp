@@ -1,11 +1,11 @@
 // OPC_UA_Server.xml as the variable list reads it: never more than the 250 rows of the list, a
 // notice exactly when the file held more, and what was loaded saves to a file that loads the same.
 
-#include "app/text_util.h"
-#include "app/xml_util.h"
-#include "lang/text_table.h"
+#include "core/app/text_util.h"
+#include "core/app/xml_util.h"
+#include "core/lang/text_table.h"
+#include "core/tables/opc_ua_list.h"
 #include "support.h"
-#include "tables/opc_ua_list.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ParGen.xml as the parameters window reads it: any bytes give all 103 values, and what was read
 // writes back to a file that reads the same values again.
 
-#include "params/par_gen_file.h"
+#include "core/params/par_gen_file.h"
 #include "support.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // Settings file: any bytes give either the defaults or values read from the file, flags only true
 // for "1", and what is read writes back to a document that reads the same again.
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

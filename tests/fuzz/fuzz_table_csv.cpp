@@ -1,9 +1,9 @@
 // Spreadsheet import: any bytes give either problems (each on a line of the file) or a table of at
 // most the table's rows; what imported exports to a file that imports to the same export again.
 
-#include "lang/text_table.h"
+#include "core/lang/text_table.h"
+#include "core/tables/table_csv.h"
 #include "support.h"
-#include "tables/table_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const cfr::Shared_State state = [] {

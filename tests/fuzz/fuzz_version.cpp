@@ -1,8 +1,8 @@
 // Conv_Version on any answer of the web server: -1 or a version number of four digits, and the
 // decision on the answer agrees with it.
 
-#include "app/text_util.h"
-#include "options/version_check.h"
+#include "core/app/text_util.h"
+#include "core/options/version_check.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the fuzz targets: invariants that must hold for any input abort the run when broken.
 
-#include "app/file_util.h"
+#include "core/app/file_util.h"
 
 #include <cstdint>
 #include <cstdio>

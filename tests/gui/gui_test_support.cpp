@@ -1,6 +1,6 @@
 #include "gui_test_support.h"
 
-#include "update/icmp_echo_client.h"
+#include "core/update/icmp_echo_client.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,12 +2,12 @@
 // GUI test helpers: a configurator started in a temporary program folder with a fake message box
 // and URL opener, and a way to act on the next modal dialog.
 
-#include "app/TFTessaroeFirmWare.h"
-#include "app/clock.h"
-#include "app/gui_context.h"
-#include "update/echo_check.h"
-#include "update/program_start.h"
-#include "widgets/rule_grid.h"
+#include "core/app/clock.h"
+#include "core/update/echo_check.h"
+#include "core/update/program_start.h"
+#include "gui/app/TFTessaroeFirmWare.h"
+#include "gui/widgets/gui_context.h"
+#include "gui/widgets/rule_grid.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The update dialog driven like a user would: only the fake echo client answers, nothing is sent.
 
+#include "gui/update/TFBoot.h"
+#include "gui/update/TFUpdate_Progress.h"
 #include "gui_test_support.h"
-#include "update/TFBoot.h"
-#include "update/TFUpdate_Progress.h"
 
 #include <QApplication>
 #include <QFile>

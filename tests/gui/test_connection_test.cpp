@@ -1,12 +1,12 @@
 // The parameters window's Test Connection button, its waiting dialog and the result dialog, with
 // a broker client that answers from the test (no network).
 
-#include "app/projects.h"
-#include "connect/broker_test.h"
-#include "connect/connect_texts.h"
+#include "core/app/projects.h"
+#include "core/connect/broker_test.h"
+#include "core/connect/connect_texts.h"
+#include "gui/params/TFParGen.h"
+#include "gui/params/connection_test.h"
 #include "gui_test_support.h"
-#include "params/TFParGen.h"
-#include "params/connection_test.h"
 
 #include <QApplication>
 #include <QCheckBox>

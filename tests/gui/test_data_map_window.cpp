@@ -2,15 +2,15 @@
 // the rows as they stand (unsaved edits too) beside the other side's saved file, writes nothing,
 // and a double click on a finding selects its row in the window it was opened from.
 
-#include "app/file_util.h"
-#include "app/projects.h"
+#include "core/app/file_util.h"
+#include "core/app/projects.h"
+#include "core/lang/text_table.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/map/TFData_Map.h"
+#include "gui/map/data_map_picture.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
 #include "gui_test_support.h"
-#include "lang/text_table.h"
-#include "map/TFData_Map.h"
-#include "map/data_map_picture.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/opc_ua_list.h"
 
 #include <QHelpEvent>
 #include <QLabel>

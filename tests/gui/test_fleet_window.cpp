@@ -2,17 +2,17 @@
 // Compile, and an update of three loopback gateways through the fake echo client and a fake
 // updater (a shell script that keeps each job it was given), Stop, and closing while busy.
 
-#include "app/TFTessaroeFirmWare.h"
-#include "app/file_util.h"
-#include "fleet/TFFleet.h"
-#include "fleet/fleet_table.h"
+#include "core/app/file_util.h"
+#include "core/fleet/fleet_table.h"
+#include "core/params/par_gen_elements.h"
+#include "core/params/par_gen_file.h"
+#include "gui/app/TFTessaroeFirmWare.h"
+#include "gui/fleet/TFFleet.h"
+#include "gui/update/TFBoot.h"
+#include "gui/update/TFTwin.h"
+#include "gui/widgets/file_chooser.h"
+#include "gui/widgets/rule_grid.h"
 #include "gui_test_support.h"
-#include "params/par_gen_elements.h"
-#include "params/par_gen_file.h"
-#include "update/TFBoot.h"
-#include "update/TFTwin.h"
-#include "widgets/file_chooser.h"
-#include "widgets/rule_grid.h"
 
 #include <QApplication>
 #include <QClipboard>

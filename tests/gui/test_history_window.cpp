@@ -2,18 +2,18 @@
 // with its changes side by side, the keyboard moves between entries, "Compare with..." and "Save as
 // PDF"; and the update dialog's count of the changes since the last update of an address.
 
-#include "app/projects.h"
+#include "core/app/projects.h"
+#include "core/history/history.h"
+#include "core/params/par_gen_file.h"
+#include "core/update/deployments.h"
+#include "gui/history/TFChanges.h"
+#include "gui/history/TFHistory.h"
+#include "gui/history/changes_view.h"
+#include "gui/history/history_hooks.h"
+#include "gui/params/TFParGen.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/update/TFBoot.h"
 #include "gui_test_support.h"
-#include "history/TFChanges.h"
-#include "history/TFHistory.h"
-#include "history/changes_view.h"
-#include "history/deployments.h"
-#include "history/history.h"
-#include "history/history_hooks.h"
-#include "params/TFParGen.h"
-#include "params/par_gen_file.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "update/TFBoot.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,16 +1,16 @@
 // The main window and the configuration dialogs, driven offscreen.
 
-#include "app/TFNew_Project.h"
-#include "app/TFOpenConf.h"
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/lang/text_table.h"
+#include "gui/app/TFNew_Project.h"
+#include "gui/app/TFOpenConf.h"
+#include "gui/options/TFSoftOptions.h"
+#include "gui/params/TFParGen.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
+#include "gui/tables/TFTopicTemplate.h"
+#include "gui/update/TFBoot.h"
 #include "gui_test_support.h"
-#include "lang/text_table.h"
-#include "options/TFSoftOptions.h"
-#include "params/TFParGen.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/TFTopicTemplate.h"
-#include "update/TFBoot.h"
 
 #include <QListWidget>
 #include <QScreen>

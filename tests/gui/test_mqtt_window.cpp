@@ -1,11 +1,11 @@
 // The MQTT topic window and the template dialog, driven offscreen over a real configuration.
 
-#include "app/file_util.h"
-#include "app/projects.h"
-#include "app/text_util.h"
+#include "core/app/file_util.h"
+#include "core/app/projects.h"
+#include "core/app/text_util.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFTopicTemplate.h"
 #include "gui_test_support.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFTopicTemplate.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

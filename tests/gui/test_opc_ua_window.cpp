@@ -1,10 +1,10 @@
 // The OPC UA variable list window, driven offscreen: the Type drop-down, OK with its checks and
 // its question, copy and paste between rows, and what a showing does.
 
-#include "app/projects.h"
+#include "core/app/projects.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
 #include "gui_test_support.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/opc_ua_list.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

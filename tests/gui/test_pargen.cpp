@@ -1,10 +1,10 @@
 // The communication parameters window driven through its controls.
 
-#include "app/projects.h"
-#include "app/text_util.h"
+#include "core/app/projects.h"
+#include "core/app/text_util.h"
+#include "core/params/par_gen_file.h"
+#include "gui/params/TFParGen.h"
 #include "gui_test_support.h"
-#include "params/TFParGen.h"
-#include "params/par_gen_file.h"
 
 #include <QApplication>
 #include <QCheckBox>

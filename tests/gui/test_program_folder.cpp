@@ -1,8 +1,8 @@
 // The configurator's own start: where it keeps its folder, and what it says when it cannot.
 
+#include "core/lang/text_table.h"
+#include "gui/widgets/qt_ports.h"
 #include "gui_test_support.h"
-#include "lang/text_table.h"
-#include "widgets/qt_ports.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The rule grid over small tables: headers and layout, the editors of each column kind, check
 // boxes in both styles, read-only cells, Enter to the next field and header auto-size.
 
-#include "lang/text_table.h"
-#include "widgets/rule_grid.h"
+#include "core/lang/text_table.h"
+#include "gui/widgets/rule_grid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 // The software options dialog and the about window, driven offscreen over a temporary program folder.
 
-#include "app/TFNew_Project.h"
+#include "core/lang/text_table.h"
+#include "gui/app/TFNew_Project.h"
+#include "gui/options/TFAbout.h"
+#include "gui/options/TFSoftOptions.h"
 #include "gui_test_support.h"
-#include "lang/text_table.h"
-#include "options/TFAbout.h"
-#include "options/TFSoftOptions.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,15 +1,15 @@
 // Export... and Import... in the OPC UA variable list and the MQTT topic window, driven offscreen
 // with the file dialogs answered by the test.
 
-#include "app/file_util.h"
-#include "app/projects.h"
+#include "core/app/file_util.h"
+#include "core/app/projects.h"
+#include "core/tables/opc_ua_list.h"
+#include "core/tables/table_csv.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
+#include "gui/tables/import_problems_dialog.h"
+#include "gui/widgets/file_chooser.h"
 #include "gui_test_support.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/import_problems_dialog.h"
-#include "tables/opc_ua_list.h"
-#include "tables/table_csv.h"
-#include "widgets/file_chooser.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -2,14 +2,14 @@
 // through the clipboard, undo and redo of every kind of change, several rows at once, the find
 // bar, and refused pastes.
 
-#include "app/projects.h"
-#include "edit/clip_text.h"
+#include "core/app/projects.h"
+#include "core/edit/clip_text.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
+#include "gui/widgets/file_chooser.h"
+#include "gui/widgets/grid_find_bar.h"
 #include "gui_test_support.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/opc_ua_list.h"
-#include "widgets/file_chooser.h"
-#include "widgets/grid_find_bar.h"
 
 #include <QAction>
 #include <QApplication>

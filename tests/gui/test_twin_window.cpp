@@ -1,9 +1,9 @@
 // The desk twin window driven like a user would, with a fake cfr117-cli that prints the twin's JSON
 // lines, records its arguments and waits to be stopped. Nothing is sent anywhere.
 
+#include "gui/update/TFBoot.h"
+#include "gui/update/TFTwin.h"
 #include "gui_test_support.h"
-#include "update/TFBoot.h"
-#include "update/TFTwin.h"
 
 #include <QApplication>
 #include <QClipboard>

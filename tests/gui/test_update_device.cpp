@@ -1,9 +1,9 @@
 // Update Device in the main window: compile, save the three banks, then the update dialog; a
 // compile or save error shows one error box, writes nothing and opens no dialog.
 
-#include "app/projects.h"
+#include "core/app/projects.h"
+#include "core/image/USaveBincc.h"
 #include "gui_test_support.h"
-#include "image/USaveBincc.h"
 
 #include <QDialog>
 #include <QTest>

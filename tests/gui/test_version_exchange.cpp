@@ -1,8 +1,8 @@
 // The version check against a real HTTP server on 127.0.0.1, started by the test.
 
+#include "gui/options/TFSoftOptions.h"
+#include "gui/options/qt_http_client.h"
 #include "gui_test_support.h"
-#include "options/TFSoftOptions.h"
-#include "options/qt_http_client.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

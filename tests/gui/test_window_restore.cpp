@@ -2,19 +2,19 @@
 // itself, or the whole desktop). That show comes from the window system, not from the program: no
 // window may reload what it shows on it, or whatever the user typed since it opened would be lost.
 
-#include "app/TFNew_Project.h"
-#include "app/TFOpenConf.h"
-#include "app/projects.h"
+#include "core/app/projects.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/app/TFNew_Project.h"
+#include "gui/app/TFOpenConf.h"
+#include "gui/options/TFAbout.h"
+#include "gui/options/TFSoftOptions.h"
+#include "gui/params/TFParGen.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
+#include "gui/tables/TFTopicTemplate.h"
+#include "gui/update/TFBoot.h"
 #include "gui_test_support.h"
-#include "options/TFAbout.h"
-#include "options/TFSoftOptions.h"
-#include "params/TFParGen.h"
-#include "tables/TFMQTT_Set_Topic.h"
-#include "tables/TFOPC_UA_Server_Access.h"
-#include "tables/TFTopicTemplate.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
-#include "update/TFBoot.h"
 
 #include <QApplication>
 #include <QLabel>

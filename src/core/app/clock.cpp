@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "core/app/clock.h"
 
 #include <chrono>
 #include <thread>

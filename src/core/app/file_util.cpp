@@ -1,4 +1,4 @@
-#include "app/file_util.h"
+#include "core/app/file_util.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "app/ip_address.h"
+#include "core/app/ip_address.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 

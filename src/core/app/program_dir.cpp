@@ -1,4 +1,4 @@
-#include "app/program_dir.h"
+#include "core/app/program_dir.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "app/projects.h"
+#include "core/app/projects.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 // Configurations: folders under PROJECTS beside the program, one per configuration.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <string>
 #include <vector>

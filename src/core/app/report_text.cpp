@@ -1,6 +1,6 @@
-#include "app/report_text.h"
+#include "core/app/report_text.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <cstdio>
 

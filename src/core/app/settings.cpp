@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "core/app/settings.h"
 
-#include "app/xml_util.h"
+#include "core/app/xml_util.h"
 
 namespace cfr {
 namespace {

@@ -2,8 +2,8 @@
 // Tessaro.xml beside the program: the last configuration, the device address, the language and
 // the four user options, kept between runs.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
-#include "app/file_util.h"
+#include "core/app/file_util.h"
+#include "core/app/project_file_names.h"
 
 namespace cfr {
 
@@ -17,9 +18,11 @@ void Set_Program_Folders(Shared_State& state) {
 }
 
 void Set_Files(Shared_State& state) {
-    state.ParGen_File = Join_Path(state.Active_Project_Dir, "ParGen.xml");
-    state.OPC_UA_Server_File = Join_Path(state.Active_Project_Dir, "OPC_UA_Server.xml");
-    state.MQTT_Set_Topic_File = Join_Path(state.Active_Project_Dir, "MQTT_Set_Topic.xml");
+    state.ParGen_File = Join_Path(state.Active_Project_Dir, Project_File_Names[ParGen_File_Index]);
+    state.OPC_UA_Server_File =
+        Join_Path(state.Active_Project_Dir, Project_File_Names[OPC_UA_Server_File_Index]);
+    state.MQTT_Set_Topic_File =
+        Join_Path(state.Active_Project_Dir, Project_File_Names[MQTT_Set_Topic_File_Index]);
 }
 
 } // namespace cfr

@@ -2,7 +2,7 @@
 // The process-wide values of the configurator. main() owns the one instance and hands it to the
 // windows by reference; core functions take the values they need, so tests build their own.
 
-#include "app/version.h"
+#include "core/app/version.h"
 
 #include <string>
 #include <vector>

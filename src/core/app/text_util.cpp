@@ -1,4 +1,4 @@
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "app/xml_util.h"
+#include "core/app/xml_util.h"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 // Readers keep comments and declarations as nodes, so "the first node of the document" is the
 // first thing in the file, as the files' own rules expect. Writers save raw, without declaration.
 
-#include "app/file_util.h"
+#include "core/app/file_util.h"
 
 #include <filesystem>
 #include <optional>

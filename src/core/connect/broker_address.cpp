@@ -1,6 +1,6 @@
-#include "connect/broker_address.h"
+#include "core/connect/broker_address.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

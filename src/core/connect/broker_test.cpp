@@ -1,8 +1,8 @@
-#include "connect/broker_test.h"
+#include "core/connect/broker_test.h"
 
-#include "app/text_util.h"
-#include "connect/broker_address.h"
-#include "connect/connect_texts.h"
+#include "core/app/text_util.h"
+#include "core/connect/broker_address.h"
+#include "core/connect/connect_texts.h"
 
 #include <optional>
 

@@ -4,9 +4,9 @@
 // ends with a clean disconnect, so the will is not sent. The connection goes through a
 // Broker_Client: libmosquitto in the program (mosquitto_client.h), a fake in the window tests.
 
-#include "connect/check_report.h"
-#include "connect/tls_check.h"
-#include "params/par_gen_elements.h"
+#include "core/connect/check_report.h"
+#include "core/connect/tls_check.h"
+#include "core/params/par_gen_elements.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "connect/check_report.h"
+#include "core/connect/check_report.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // What the TLS check and the broker test found: steps in order, each a tick, a warning or a cross
 // with one sentence filled in from the text table. The windows and the command line only show them.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,7 +1,7 @@
-#include "connect/mosquitto_client.h"
+#include "core/connect/mosquitto_client.h"
 
-#include "connect/openssl_util.h"
-#include "connect/private_files.h"
+#include "core/connect/openssl_util.h"
+#include "core/connect/private_files.h"
 
 #include <mosquitto.h>
 #include <openssl/err.h>

@@ -3,7 +3,7 @@
 // per call, on the calling thread; calls on different threads do not share anything but the
 // library's one-time set-up.
 
-#include "connect/broker_test.h"
+#include "core/connect/broker_test.h"
 
 #include <functional>
 #include <string>

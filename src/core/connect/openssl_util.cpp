@@ -1,4 +1,4 @@
-#include "connect/openssl_util.h"
+#include "core/connect/openssl_util.h"
 
 #include <openssl/ec.h>
 #include <openssl/err.h>

@@ -1,6 +1,6 @@
-#include "connect/pem_text.h"
+#include "core/connect/pem_text.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 

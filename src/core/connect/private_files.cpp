@@ -1,4 +1,4 @@
-#include "connect/private_files.h"
+#include "core/connect/private_files.h"
 
 #include <cerrno>
 #include <cstring>

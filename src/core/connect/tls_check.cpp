@@ -1,10 +1,10 @@
-#include "connect/tls_check.h"
+#include "core/connect/tls_check.h"
 
-#include "app/text_util.h"
-#include "connect/connect_texts.h"
-#include "connect/openssl_util.h"
-#include "connect/pem_text.h"
-#include "lang/count_texts.h"
+#include "core/app/text_util.h"
+#include "core/connect/connect_texts.h"
+#include "core/connect/openssl_util.h"
+#include "core/connect/pem_text.h"
+#include "core/lang/count_texts.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

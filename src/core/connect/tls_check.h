@@ -3,8 +3,8 @@
 // validity, CA or not, key type and size) and every problem the gateway would meet on site with it.
 // Only the material of switches that are on is checked.
 
-#include "connect/check_report.h"
-#include "params/par_gen_elements.h"
+#include "core/connect/check_report.h"
+#include "core/params/par_gen_elements.h"
 
 #include <cstdint>
 #include <string>

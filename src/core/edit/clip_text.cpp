@@ -1,6 +1,6 @@
-#include "edit/clip_text.h"
+#include "core/edit/clip_text.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 #include <cstdint>

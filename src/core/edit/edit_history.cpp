@@ -1,4 +1,4 @@
-#include "edit/edit_history.h"
+#include "core/edit/edit_history.h"
 
 namespace cfr {
 namespace {

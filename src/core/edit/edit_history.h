@@ -6,7 +6,7 @@
 //
 // Only data cells count (rows and columns 1 and up): headers and row numbers are the window's.
 
-#include "tables/rule_table.h"
+#include "core/tables/rule_table.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "edit/selection.h"
+#include "core/edit/selection.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // and the current cell. Hidden columns may lie inside a block; they are never copied, pasted,
 // cleared or filled.
 
-#include "edit/clip_text.h"
-#include "tables/rule_table.h"
+#include "core/edit/clip_text.h"
+#include "core/tables/rule_table.h"
 
 #include <optional>
 #include <vector>

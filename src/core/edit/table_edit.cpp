@@ -1,10 +1,10 @@
-#include "edit/table_edit.h"
+#include "core/edit/table_edit.h"
 
-#include "app/text_util.h"
-#include "edit/edit_texts.h"
-#include "image/row_values.h"
-#include "lang/count_texts.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/text_util.h"
+#include "core/edit/edit_texts.h"
+#include "core/image/row_values.h"
+#include "core/lang/count_texts.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
 #include <cstdint>

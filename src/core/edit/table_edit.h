@@ -9,12 +9,12 @@
 // their ranges, the "$" of a template), on a copy of the table; when any cell fails, the refusal
 // names every failing cell and the table is left as it was. Checks across rows stay with OK.
 
-#include "app/ports.h"
-#include "app/shared_state.h"
-#include "edit/clip_text.h"
-#include "edit/selection.h"
-#include "tables/mqtt_tables.h"
-#include "tables/rule_table.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
+#include "core/edit/clip_text.h"
+#include "core/edit/selection.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/rule_table.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "fleet/fleet.h"
+#include "core/fleet/fleet.h"
 
-#include "app/file_util.h"
-#include "app/ip_address.h"
-#include "app/text_util.h"
-#include "app/xml_util.h"
-#include "fleet/placeholders.h"
-#include "params/par_gen_check.h"
-#include "params/par_gen_file.h"
+#include "core/app/file_util.h"
+#include "core/app/ip_address.h"
+#include "core/app/text_util.h"
+#include "core/app/xml_util.h"
+#include "core/fleet/placeholders.h"
+#include "core/params/par_gen_check.h"
+#include "core/params/par_gen_file.h"
 
 #include <algorithm>
 #include <map>

@@ -6,10 +6,10 @@
 // come on top (placeholders without a column, repeated names, addresses, MQTT client
 // identifiers and OPC UA server addresses, cells their parameter's own check refuses).
 
-#include "app/shared_state.h"
-#include "fleet/fleet_table.h"
-#include "fleet/placeholders.h"
-#include "fleet/project_check.h"
+#include "core/app/shared_state.h"
+#include "core/fleet/fleet_table.h"
+#include "core/fleet/placeholders.h"
+#include "core/fleet/project_check.h"
 
 #include <array>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "fleet/fleet_compile.h"
+#include "core/fleet/fleet_compile.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "image/USaveBincc.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/image/USaveBincc.h"
 
 #include <filesystem>
 #include <mutex>

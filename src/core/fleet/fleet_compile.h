@@ -4,8 +4,8 @@
 // configuration folder works on a device folder. A device folder is built under a temporary
 // name and renamed into place whole: a failure, a stop or a crash never leaves it half-written.
 
-#include "app/shared_state.h"
-#include "fleet/fleet.h"
+#include "core/app/shared_state.h"
+#include "core/fleet/fleet.h"
 
 #include <atomic>
 #include <functional>

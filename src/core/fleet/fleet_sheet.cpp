@@ -1,6 +1,6 @@
-#include "fleet/fleet_sheet.h"
+#include "core/fleet/fleet_sheet.h"
 
-#include "tables/csv.h"
+#include "core/tables/csv.h"
 
 #include <algorithm>
 

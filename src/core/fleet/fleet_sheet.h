@@ -3,8 +3,8 @@
 // further line a device, so that a row number of the sheet is the line of Fleet.csv that the
 // problems name. The sheet is read exactly as the file would be.
 
-#include "app/shared_state.h"
-#include "fleet/fleet_table.h"
+#include "core/app/shared_state.h"
+#include "core/fleet/fleet_table.h"
 
 #include <string>
 #include <vector>

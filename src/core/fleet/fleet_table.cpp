@@ -1,10 +1,10 @@
-#include "fleet/fleet_table.h"
+#include "core/fleet/fleet_table.h"
 
-#include "app/text_util.h"
-#include "fleet/placeholders.h"
-#include "params/par_gen_elements.h"
-#include "tables/csv.h"
-#include "tables/table_csv.h"
+#include "core/app/text_util.h"
+#include "core/fleet/placeholders.h"
+#include "core/params/par_gen_elements.h"
+#include "core/tables/csv.h"
+#include "core/tables/table_csv.h"
 
 #include <algorithm>
 #include <cctype>

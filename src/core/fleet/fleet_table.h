@@ -5,8 +5,8 @@
 // fills OPC_UA_Server_IP1 to 4), and any other name as a placeholder {{Name}} for the texts of
 // the configuration. The file follows the table import's CSV conventions.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "fleet/fleet_update.h"
+#include "core/fleet/fleet_update.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "fleet/fleet_compile.h"
-#include "history/config_diff.h"
-#include "history/deployments.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/diff/config_diff.h"
+#include "core/fleet/fleet_compile.h"
+#include "core/update/deployments.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,10 +6,10 @@
 // update dialog does it (reachability check, job file, updater, deployment record), since the
 // updater takes its one job from beside itself.
 
-#include "app/clock.h"
-#include "app/shared_state.h"
-#include "fleet/fleet.h"
-#include "update/device_update.h"
+#include "core/app/clock.h"
+#include "core/app/shared_state.h"
+#include "core/fleet/fleet.h"
+#include "core/update/device_update.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "fleet/placeholders.h"
+#include "core/fleet/placeholders.h"
 
 #include <algorithm>
 

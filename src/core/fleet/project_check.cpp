@@ -1,10 +1,10 @@
-#include "fleet/project_check.h"
+#include "core/fleet/project_check.h"
 
-#include "app/file_util.h"
-#include "params/par_gen_check.h"
-#include "params/par_gen_file.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/file_util.h"
+#include "core/params/par_gen_check.h"
+#include "core/params/par_gen_file.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The checks `cfr117-cli check` runs on a configuration: each project file with the check its
 // editor runs on OK. The fleet runs the very same checks on each device's effective files.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <array>
 #include <optional>

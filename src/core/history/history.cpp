@@ -1,12 +1,12 @@
-#include "history/history.h"
+#include "core/history/history.h"
 
-#include "app/file_util.h"
-#include "app/report_text.h"
-#include "app/xml_util.h"
-#include "history/diff_report.h"
-#include "history/json_value.h"
-#include "history/project_files.h"
-#include "tables/mqtt_tables.h"
+#include "core/app/file_util.h"
+#include "core/app/json_value.h"
+#include "core/app/report_text.h"
+#include "core/app/xml_util.h"
+#include "core/diff/diff_report.h"
+#include "core/diff/project_files.h"
+#include "core/tables/mqtt_tables.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,10 +6,10 @@
 // keeps the project files as last recorded (what the next entry is compared with) and the hash
 // of the last line (so that entries cut off at the end are noticed too).
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "history/config_diff.h"
-#include "history/identity.h"
+#include "core/app/file_util.h"
+#include "core/app/identity.h"
+#include "core/app/shared_state.h"
+#include "core/diff/config_diff.h"
 
 #include <array>
 #include <chrono>

@@ -1,9 +1,11 @@
 // The compile as a whole: the order of the steps, the three bank buffers and the bank files.
 
-#include "image/USaveBincc.h"
+#include "core/image/USaveBincc.h"
 
-#include "image/bank_layout.h"
-#include "image/bank_writer.h"
+#include "core/app/project_file_names.h"
+
+#include "core/image/bank_layout.h"
+#include "core/image/bank_writer.h"
 
 #include <filesystem>
 #include <new>
@@ -11,8 +13,9 @@
 namespace cfr {
 
 Image_Files Project_Image_Files(const std::string& project_dir) {
-    return {Join_Path(project_dir, "ParGen.xml"), Join_Path(project_dir, "OPC_UA_Server.xml"),
-            Join_Path(project_dir, "MQTT_Set_Topic.xml")};
+    return {Join_Path(project_dir, Project_File_Names[ParGen_File_Index]),
+            Join_Path(project_dir, Project_File_Names[OPC_UA_Server_File_Index]),
+            Join_Path(project_dir, Project_File_Names[MQTT_Set_Topic_File_Index])};
 }
 
 USaveBincc::USaveBincc() {

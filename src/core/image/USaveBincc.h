@@ -4,8 +4,8 @@
 // bank3.bin: MQTT section). One instance lives for the whole program; its bank buffers are
 // allocated once and reused by every compile.
 
-#include "app/file_util.h"
-#include "image/image_records.h"
+#include "core/app/file_util.h"
+#include "core/image/image_records.h"
 
 #include <cstdint>
 #include <memory>

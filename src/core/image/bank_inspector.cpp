@@ -1,11 +1,11 @@
-#include "image/bank_inspector.h"
+#include "core/image/bank_inspector.h"
 
-#include "app/file_util.h"
-#include "app/report_text.h"
-#include "app/text_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_layout.h"
-#include "image/image_reading.h"
+#include "core/app/file_util.h"
+#include "core/app/report_text.h"
+#include "core/app/text_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_layout.h"
+#include "core/image/image_reading.h"
 
 #include <algorithm>
 #include <cstdio>

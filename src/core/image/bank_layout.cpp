@@ -1,4 +1,4 @@
-#include "image/bank_layout.h"
+#include "core/image/bank_layout.h"
 
 namespace cfr {
 namespace {

@@ -3,7 +3,7 @@
 // and the inspector decodes with them, so a field has its offset, size and name in one place.
 // All multi-byte values are little-endian and the records are packed.
 
-#include "image/image_records.h"
+#include "core/image/image_records.h"
 
 #include <cstdint>
 #include <span>

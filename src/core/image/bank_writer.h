@@ -2,7 +2,7 @@
 // Little-endian writing into a bank buffer. Every write is bounded: a write that would pass the
 // end of the buffer throws Image_Error instead, so no layout mistake can reach past a buffer.
 
-#include "image/bank_layout.h"
+#include "core/image/bank_layout.h"
 
 #include <algorithm>
 #include <cstdint>

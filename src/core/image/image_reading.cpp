@@ -1,9 +1,9 @@
-#include "image/image_reading.h"
+#include "core/image/image_reading.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "app/xml_util.h"
-#include "image/bank_writer.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/app/xml_util.h"
+#include "core/image/bank_writer.h"
 
 #include <algorithm>
 #include <cstring>

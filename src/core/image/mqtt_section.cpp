@@ -1,13 +1,13 @@
 // Bank 3: the MQTT section, from the connection values of ParGen.xml and the two topic tables of
 // MQTT_Set_Topic.xml.
 
-#include "app/text_util.h"
-#include "app/xml_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_layout.h"
-#include "image/bank_writer.h"
-#include "image/image_reading.h"
-#include "image/row_values.h"
+#include "core/app/text_util.h"
+#include "core/app/xml_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_layout.h"
+#include "core/image/bank_writer.h"
+#include "core/image/image_reading.h"
+#include "core/image/row_values.h"
 
 #include <utility>
 

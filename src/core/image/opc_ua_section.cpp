@@ -1,11 +1,11 @@
 // Bank 2: the OPC UA server section, from the enabled rows of OPC_UA_Server.xml.
 
-#include "app/text_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_layout.h"
-#include "image/bank_writer.h"
-#include "image/image_reading.h"
-#include "image/row_values.h"
+#include "core/app/text_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_layout.h"
+#include "core/image/bank_writer.h"
+#include "core/image/image_reading.h"
+#include "core/image/row_values.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
 // Bank 1: the 2048-byte parameter block, and the reading of ParGen.xml into the device image.
 
-#include "app/text_util.h"
-#include "app/version.h"
-#include "app/xml_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_layout.h"
-#include "image/bank_writer.h"
-#include "image/image_reading.h"
+#include "core/app/text_util.h"
+#include "core/app/version.h"
+#include "core/app/xml_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_layout.h"
+#include "core/image/bank_writer.h"
+#include "core/image/image_reading.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "image/row_values.h"
+#include "core/image/row_values.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 

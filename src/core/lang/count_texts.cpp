@@ -1,6 +1,6 @@
-#include "lang/count_texts.h"
+#include "core/lang/count_texts.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 namespace {

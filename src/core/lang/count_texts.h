@@ -2,7 +2,7 @@
 // Messages that count something ("%d cells replaced") read wrong for one ("1 cells"): each such
 // text has a singular twin in the text table, and these pick the one that fits the count.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
 // Built-in English texts added after the blocks of their windows were laid out.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // Built-in English texts of the main window, the configuration dialogs and the software options.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

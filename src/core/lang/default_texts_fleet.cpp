@@ -1,7 +1,7 @@
 // Built-in English texts of the fleet of gateways: the fleet table, its checks, its commands and
 // its window.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,7 +1,7 @@
 // Built-in English texts of the change history: its window, the update dialog's change count,
 // the change report and the messages when a history or a deployment record cannot be written.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // Built-in English texts of the message boxes' buttons and the singular forms of count messages.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // Built-in English texts of the MQTT topic tables and the topic template dialog.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

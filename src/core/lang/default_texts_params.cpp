@@ -1,6 +1,6 @@
 // Built-in English texts of the communication parameters window, its panels and its validation messages.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // Built-in English texts shared by the rule tables and of the OPC UA variable list.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

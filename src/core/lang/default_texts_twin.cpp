@@ -1,6 +1,6 @@
 // Built-in English texts of the desk twin: its button in the update dialog and its window.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // Built-in English texts of the device update dialog.
 
-#include "lang/default_texts.h"
+#include "core/lang/default_texts.h"
 
 namespace cfr {
 namespace {

@@ -1,10 +1,10 @@
-#include "lang/lang_check.h"
+#include "core/lang/lang_check.h"
 
-#include "app/report_text.h"
-#include "app/shared_state.h"
-#include "app/text_util.h"
-#include "lang/text_groups.h"
-#include "lang/text_table.h"
+#include "core/app/report_text.h"
+#include "core/app/shared_state.h"
+#include "core/app/text_util.h"
+#include "core/lang/text_groups.h"
+#include "core/lang/text_table.h"
 
 #include <algorithm>
 #include <map>

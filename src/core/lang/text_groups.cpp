@@ -1,7 +1,7 @@
-#include "lang/text_groups.h"
+#include "core/lang/text_groups.h"
 
-#include "app/shared_state.h"
-#include "lang/default_texts.h"
+#include "core/app/shared_state.h"
+#include "core/lang/default_texts.h"
 
 #include <algorithm>
 #include <array>

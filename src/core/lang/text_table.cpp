@@ -1,8 +1,8 @@
-#include "lang/text_table.h"
+#include "core/lang/text_table.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "lang/default_texts.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/lang/default_texts.h"
 
 #include <algorithm>
 

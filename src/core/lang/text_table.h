@@ -3,7 +3,7 @@
 // by the language file <Language_Name>.lng from the program folder's LANGUAGE or, when it has
 // none of that name, from the languages installed with the program.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
-#include "map/data_map.h"
+#include "core/map/data_map.h"
 
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
 #include <tuple>

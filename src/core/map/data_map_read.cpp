@@ -1,13 +1,13 @@
-#include "map/data_map_read.h"
+#include "core/map/data_map_read.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "image/USaveBincc.h"
-#include "image/bank_writer.h"
-#include "image/image_reading.h"
-#include "image/row_values.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_writer.h"
+#include "core/image/image_reading.h"
+#include "core/image/row_values.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 
 namespace cfr {
 namespace {

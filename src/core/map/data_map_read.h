@@ -10,8 +10,8 @@
 // first one without type and the rules above the first one without topic, the enabled ones for
 // OPC UA. A file is read as far as its window holds rows: 250 variables, 1024 rules per list.
 
-#include "map/data_map.h"
-#include "tables/rule_table.h"
+#include "core/map/data_map.h"
+#include "core/tables/rule_table.h"
 
 #include <string>
 

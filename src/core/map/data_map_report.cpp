@@ -1,7 +1,7 @@
-#include "map/data_map_report.h"
+#include "core/map/data_map_report.h"
 
-#include "app/report_text.h"
-#include "map/data_map_text.h"
+#include "core/app/report_text.h"
+#include "core/map/data_map_text.h"
 
 #include <cstdio>
 #include <pugixml.hpp>

@@ -2,8 +2,8 @@
 // The command line's reports of a data map: text (the findings one per line, then the items),
 // JSON, and the picture as an SVG file for reports. Texts are the text table's.
 
-#include "app/shared_state.h"
-#include "map/data_map.h"
+#include "core/app/shared_state.h"
+#include "core/map/data_map.h"
 
 #include <string>
 

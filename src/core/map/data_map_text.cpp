@@ -1,6 +1,6 @@
-#include "map/data_map_text.h"
+#include "core/map/data_map_text.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 namespace {

@@ -2,8 +2,8 @@
 // The data map in words, from the text table: how the window's list and tips, and the command
 // line's reports, name sides, items, bytes and findings.
 
-#include "app/shared_state.h"
-#include "map/data_map.h"
+#include "core/app/shared_state.h"
+#include "core/map/data_map.h"
 
 #include <string>
 

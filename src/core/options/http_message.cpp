@@ -1,6 +1,6 @@
-#include "options/http_message.h"
+#include "core/options/http_message.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
-#include "options/language_pages.h"
+#include "core/options/language_pages.h"
 
-#include "app/file_util.h"
+#include "core/app/file_util.h"
 
 #include <algorithm>
 #include <filesystem>

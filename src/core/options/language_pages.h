@@ -2,7 +2,7 @@
 // The language choice of the software options: the language files found, six to a page, with
 // their flag pictures.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The connection and table options of the software options dialog.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "options/update_check_timer.h"
+#include "core/options/update_check_timer.h"
 
 #include <algorithm>
 

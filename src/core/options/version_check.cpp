@@ -1,7 +1,7 @@
-#include "options/version_check.h"
+#include "core/options/version_check.h"
 
-#include "app/text_util.h"
-#include "app/version.h"
+#include "core/app/text_util.h"
+#include "core/app/version.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
-#include "params/par_gen_check.h"
+#include "core/params/par_gen_check.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <vector>
 

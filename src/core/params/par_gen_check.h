@@ -1,7 +1,7 @@
 #pragma once
 // Validation of the communication parameters before they are saved.
 
-#include "params/par_gen_layout.h"
+#include "core/params/par_gen_layout.h"
 
 namespace cfr {
 

@@ -1,6 +1,6 @@
-#include "params/par_gen_elements.h"
+#include "core/params/par_gen_elements.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 

@@ -1,7 +1,7 @@
-#include "params/par_gen_file.h"
+#include "core/params/par_gen_file.h"
 
-#include "app/text_util.h"
-#include "app/version.h"
+#include "core/app/text_util.h"
+#include "core/app/version.h"
 
 namespace cfr {
 namespace {

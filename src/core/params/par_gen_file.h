@@ -2,9 +2,9 @@
 // ParGen.xml as the parameters window reads and writes it. The device image compiler reads the
 // same file with defaults of its own and does not use this reader.
 
-#include "app/file_util.h"
-#include "app/xml_util.h"
-#include "params/par_gen_elements.h"
+#include "core/app/file_util.h"
+#include "core/app/xml_util.h"
+#include "core/params/par_gen_elements.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 // Relayout of the seven parameter panels as data: from the parameter values to the visibility,
 // enabled state and top of every control (Par_Controls order) and the height of every panel.
 
-#include "params/par_gen_panels.h"
+#include "core/params/par_gen_panels.h"
 
 #include <array>
 #include <vector>

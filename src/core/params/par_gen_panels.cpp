@@ -1,6 +1,6 @@
-#include "params/par_gen_panels.h"
+#include "core/params/par_gen_panels.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 

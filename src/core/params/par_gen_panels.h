@@ -3,7 +3,7 @@
 // panels with its name, kind, panel, row, position, size and texts, built from the row table.
 // The window creates its widgets from this list and never places a control by hand.
 
-#include "params/par_gen_rows.h"
+#include "core/params/par_gen_rows.h"
 
 #include <string>
 #include <vector>

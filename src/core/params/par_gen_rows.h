@@ -3,7 +3,7 @@
 // box and carries the inputs of one or more elements; the controls of the window are built from
 // these rows and the element table.
 
-#include "params/par_gen_elements.h"
+#include "core/params/par_gen_elements.h"
 
 namespace cfr {
 

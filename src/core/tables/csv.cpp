@@ -1,6 +1,6 @@
-#include "tables/csv.h"
+#include "core/tables/csv.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 namespace cfr {
 namespace {

@@ -1,6 +1,6 @@
 // The columns of the two MQTT topic tables, by position (hidden ones included).
 
-#include "tables/mqtt_tables.h"
+#include "core/tables/mqtt_tables.h"
 
 namespace cfr {
 

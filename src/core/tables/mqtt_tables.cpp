@@ -1,10 +1,10 @@
 // MQTT_Set_Topic.xml and the checks of the MQTT topic tables.
 
-#include "tables/mqtt_tables.h"
+#include "core/tables/mqtt_tables.h"
 
-#include "app/text_util.h"
-#include "app/version.h"
-#include "app/xml_util.h"
+#include "core/app/text_util.h"
+#include "core/app/version.h"
+#include "core/app/xml_util.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,9 +6,9 @@
 // hint), the file attribute of each position, which attributes a row must have, and the text a
 // cell receives when its attribute is missing or never stored in the file.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "tables/rule_table.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/tables/rule_table.h"
 
 #include <filesystem>
 #include <optional>

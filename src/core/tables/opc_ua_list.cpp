@@ -1,8 +1,8 @@
-#include "tables/opc_ua_list.h"
+#include "core/tables/opc_ua_list.h"
 
-#include "app/text_util.h"
-#include "app/version.h"
-#include "app/xml_util.h"
+#include "core/app/text_util.h"
+#include "core/app/version.h"
+#include "core/app/xml_util.h"
 
 #include <string_view>
 #include <utility>

@@ -5,9 +5,9 @@
 // The table uses the check-box variant of the row operations: column 1 holds own check boxes
 // (Enable), every other data cell holds text. Row r of the table is variable r.
 
-#include "app/ports.h"
-#include "app/shared_state.h"
-#include "tables/rule_table.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
+#include "core/tables/rule_table.h"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
-#include "tables/rule_table.h"
+#include "core/tables/rule_table.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <algorithm>
 #include <utility>

@@ -12,8 +12,8 @@
 // Operations act on the data columns 1 and up of data rows 1 and up; an out-of-range row is
 // ignored. They do not look at read-only flags: those only limit what the user may type.
 
-#include "app/ports.h"
-#include "app/shared_state.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
 
 #include <cstdint>
 #include <string>

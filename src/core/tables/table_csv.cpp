@@ -1,8 +1,8 @@
-#include "tables/table_csv.h"
+#include "core/tables/table_csv.h"
 
-#include "app/text_util.h"
-#include "tables/csv.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/text_util.h"
+#include "core/tables/csv.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
 #include <filesystem>

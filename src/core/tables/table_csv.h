@@ -7,11 +7,11 @@
 // It gives either every problem found, each with the file line where its record starts, or a
 // table filled as the window would show it after loading those rows from its own file.
 
-#include "app/file_util.h"
-#include "app/shared_state.h"
-#include "tables/csv.h"
-#include "tables/mqtt_tables.h"
-#include "tables/rule_table.h"
+#include "core/app/file_util.h"
+#include "core/app/shared_state.h"
+#include "core/tables/csv.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/rule_table.h"
 
 #include <optional>
 #include <string>

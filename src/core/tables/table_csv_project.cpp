@@ -1,9 +1,9 @@
-#include "tables/table_csv_project.h"
+#include "core/tables/table_csv_project.h"
 
-#include "app/file_util.h"
-#include "app/xml_util.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/file_util.h"
+#include "core/app/xml_util.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 
 namespace cfr {
 namespace {

@@ -2,9 +2,9 @@
 // A table in the files of a project folder, for the command line's export and import: loaded as
 // its window loads it, and replaced in its file without touching anything else there.
 
-#include "app/shared_state.h"
-#include "tables/rule_table.h"
-#include "tables/table_csv.h"
+#include "core/app/shared_state.h"
+#include "core/tables/rule_table.h"
+#include "core/tables/table_csv.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tables/topic_keywords.h"
+#include "core/tables/topic_keywords.h"
 
 namespace cfr {
 

@@ -1,6 +1,6 @@
-#include "twin/twin_launch.h"
+#include "core/twin/twin_launch.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <cctype>
 #include <charconv>

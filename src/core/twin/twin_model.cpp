@@ -1,8 +1,8 @@
-#include "twin/twin_model.h"
+#include "core/twin/twin_model.h"
 
-#include "app/file_util.h"
-#include "app/report_text.h"
-#include "map/data_map.h"
+#include "core/app/file_util.h"
+#include "core/app/report_text.h"
+#include "core/map/data_map.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // The desk twin's view of a device image: what the gateway would run, taken from the three decoded
 // banks (never from the project's XML files), as one JSON document that the twin program reads.
 
-#include "image/bank_inspector.h"
+#include "core/image/bank_inspector.h"
 
 #include <string>
 

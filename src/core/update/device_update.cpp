@@ -1,7 +1,7 @@
-#include "update/device_update.h"
+#include "core/update/device_update.h"
 
-#include "app/file_util.h"
-#include "history/deployments.h"
+#include "core/app/file_util.h"
+#include "core/update/deployments.h"
 
 namespace cfr {
 

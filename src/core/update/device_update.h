@@ -2,11 +2,11 @@
 // The update button of the update dialog: check that the gateway answers, remember the choices,
 // write the job file and run the updater. The window only collects the choice and shows the wait.
 
-#include "app/ports.h"
-#include "app/shared_state.h"
-#include "update/echo_check.h"
-#include "update/program_start.h"
-#include "update/update_job.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
+#include "core/update/echo_check.h"
+#include "core/update/program_start.h"
+#include "core/update/update_job.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // twice or five seconds have passed. The echo client, the clock and the window's event handling come
 // in as interfaces, so the check runs against a fake gateway and a fake clock in tests.
 
-#include "app/clock.h"
+#include "core/app/clock.h"
 
 #include <cstddef>
 #include <cstdint>

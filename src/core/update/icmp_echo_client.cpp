@@ -1,4 +1,4 @@
-#include "update/icmp_echo_client.h"
+#include "core/update/icmp_echo_client.h"
 
 #include <array>
 #include <atomic>

@@ -2,7 +2,7 @@
 // ICMP echo over IPv4 on Linux. An ordinary user gets an ICMP datagram socket where the system
 // allows it (net.ipv4.ping_group_range); otherwise a raw socket is tried, which needs CAP_NET_RAW.
 
-#include "update/echo_check.h"
+#include "core/update/echo_check.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "update/program_start.h"
+#include "core/update/program_start.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,7 +2,7 @@
 // Starting the updater and waiting for it to end, at most 150 seconds. The process services, the
 // clock and whoever shows the wait come in as interfaces, so tests shorten the limit and count steps.
 
-#include "app/clock.h"
+#include "core/app/clock.h"
 
 #include <cstdint>
 #include <string>

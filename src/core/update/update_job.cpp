@@ -1,6 +1,6 @@
-#include "update/update_job.h"
+#include "core/update/update_job.h"
 
-#include "app/xml_util.h"
+#include "core/app/xml_util.h"
 
 #include <array>
 #include <utility>

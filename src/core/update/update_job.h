@@ -2,7 +2,7 @@
 // The job file that tells the updater what to load into the gateway: Ethernet_Update.xml in the
 // program folder, beside the updater, which finds it there. Built anew for every update.
 
-#include "app/file_util.h"
+#include "core/app/file_util.h"
 
 #include <pugixml.hpp>
 #include <string>

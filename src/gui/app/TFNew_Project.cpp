@@ -1,8 +1,8 @@
-#include "app/TFNew_Project.h"
+#include "gui/app/TFNew_Project.h"
 
-#include "app/projects.h"
-#include "history/history_hooks.h"
-#include "widgets/style.h"
+#include "core/app/projects.h"
+#include "gui/history/history_hooks.h"
+#include "gui/widgets/style.h"
 
 namespace cfr::gui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/base_dialog.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QLineEdit>
 

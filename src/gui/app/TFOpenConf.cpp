@@ -1,7 +1,7 @@
-#include "app/TFOpenConf.h"
+#include "gui/app/TFOpenConf.h"
 
-#include "app/projects.h"
-#include "widgets/style.h"
+#include "core/app/projects.h"
+#include "gui/widgets/style.h"
 
 #include <QResizeEvent>
 

@@ -2,11 +2,11 @@
 // The main window: the numbered steps of the configuration workflow and the owner of the
 // process-wide start-up, language switch and settings save.
 
-#include "app/clock.h"
-#include "app/gui_context.h"
-#include "options/update_check_timer.h"
-#include "options/version_check.h"
-#include "widgets/bands.h"
+#include "core/app/clock.h"
+#include "core/options/update_check_timer.h"
+#include "core/options/version_check.h"
+#include "gui/widgets/bands.h"
+#include "gui/widgets/gui_context.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -22,7 +22,7 @@ class USaveBincc;
 
 namespace cfr::gui {
 
-class TFTessaroeFirmWare : public QWidget {
+class TFTessaroeFirmWare : public QWidget, public Main_Window_Port {
     Q_OBJECT
 public:
     // Measuring texts loads the fonts, and the buttons' icons come from the icon theme: with
@@ -41,7 +41,7 @@ public:
     void Create_Dialogs_After_First_Paint();
 
     void Set_Lang();
-    void Change_Language();
+    void Change_Language() override;
     void Btn_Click(QObject* Sender);
     void Create_New_Project();
     void Open_Project();
@@ -52,7 +52,8 @@ public:
     void LL_UpdateLinkClick(const QString& Link);
     void L_KelvorClick();
     // Enables Timer_Update exactly when both internet options are on.
-    void Update_Timer_State();
+    void Update_Timer_State() override;
+    Http_Client* Version_Client() override { return HTTP1.get(); }
 
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;

@@ -1,14 +1,14 @@
-#include "fleet/TFFleet.h"
+#include "gui/fleet/TFFleet.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "fleet/fleet_compile.h"
-#include "fleet/fleet_update.h"
-#include "lang/text_table.h"
-#include "tables/table_csv.h"
-#include "update/TFTwin.h"
-#include "widgets/file_chooser.h"
-#include "widgets/rule_grid.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_update.h"
+#include "core/lang/text_table.h"
+#include "core/tables/table_csv.h"
+#include "gui/update/TFTwin.h"
+#include "gui/widgets/file_chooser.h"
+#include "gui/widgets/rule_grid.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fleet/fleet.h"
-#include "fleet/fleet_sheet.h"
-#include "widgets/base_dialog.h"
+#include "core/fleet/fleet.h"
+#include "core/fleet/fleet_sheet.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "history/TFChanges.h"
+#include "gui/history/TFChanges.h"
 
-#include "history/changes_view.h"
-#include "widgets/style.h"
+#include "gui/history/changes_view.h"
+#include "gui/widgets/style.h"
 
 namespace cfr::gui {
 namespace {

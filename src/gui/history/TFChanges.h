@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/change_report_pdf.h"
-#include "widgets/base_dialog.h"
+#include "gui/history/change_report_pdf.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QLabel>
 

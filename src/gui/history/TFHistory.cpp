@@ -1,10 +1,10 @@
-#include "history/TFHistory.h"
+#include "gui/history/TFHistory.h"
 
-#include "app/file_util.h"
-#include "history/changes_view.h"
-#include "history/diff_report.h"
-#include "history/history_hooks.h"
-#include "widgets/style.h"
+#include "core/app/file_util.h"
+#include "core/diff/diff_report.h"
+#include "gui/history/changes_view.h"
+#include "gui/history/history_hooks.h"
+#include "gui/widgets/style.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

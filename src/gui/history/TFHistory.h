@@ -1,9 +1,9 @@
 #pragma once
 
-#include "history/change_report_pdf.h"
-#include "history/deployments.h"
-#include "history/history.h"
-#include "widgets/base_dialog.h"
+#include "core/history/history.h"
+#include "core/update/deployments.h"
+#include "gui/history/change_report_pdf.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QLabel>
 #include <QTreeWidget>

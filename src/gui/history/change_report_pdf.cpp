@@ -1,7 +1,7 @@
-#include "history/change_report_pdf.h"
+#include "gui/history/change_report_pdf.h"
 
-#include "app/file_util.h"
-#include "widgets/style.h"
+#include "core/app/file_util.h"
+#include "gui/widgets/style.h"
 
 #include <QFile>
 #include <QFontMetrics>

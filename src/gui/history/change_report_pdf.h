@@ -3,8 +3,8 @@
 // own PDF writer, a header on every page and page numbers, written atomically. The History window
 // and the painter program that `cfr117-cli diff --pdf` runs both use it.
 
-#include "app/shared_state.h"
-#include "history/change_report.h"
+#include "core/app/shared_state.h"
+#include "core/diff/change_report.h"
 
 #include <string>
 

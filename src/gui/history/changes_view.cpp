@@ -1,7 +1,7 @@
-#include "history/changes_view.h"
+#include "gui/history/changes_view.h"
 
-#include "history/diff_report.h"
-#include "widgets/style.h"
+#include "core/diff/diff_report.h"
+#include "gui/widgets/style.h"
 
 #include <QHeaderView>
 

@@ -4,8 +4,8 @@
 // for a change of several fields a line per field. Read-only; arrows, Home/End and +/- move and
 // open branches as in any tree.
 
-#include "app/shared_state.h"
-#include "history/config_diff.h"
+#include "core/app/shared_state.h"
+#include "core/diff/config_diff.h"
 
 #include <QTreeWidget>
 

@@ -1,6 +1,6 @@
-#include "history/history_hooks.h"
+#include "gui/history/history_hooks.h"
 
-#include "history/history.h"
+#include "core/history/history.h"
 
 namespace cfr::gui {
 

@@ -3,8 +3,8 @@
 // made outside the program may show (opening a configuration, updating the device). A history
 // that cannot be recorded never stops the work: the user is told and goes on.
 
-#include "app/gui_context.h"
-#include "history/history.h"
+#include "core/history/history.h"
+#include "gui/widgets/gui_context.h"
 
 namespace cfr::gui {
 

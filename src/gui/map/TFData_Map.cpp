@@ -1,9 +1,9 @@
-#include "map/TFData_Map.h"
+#include "gui/map/TFData_Map.h"
 
-#include "map/data_map_picture.h"
-#include "map/data_map_text.h"
-#include "map/findings_model.h"
-#include "widgets/style.h"
+#include "core/map/data_map_text.h"
+#include "gui/map/data_map_picture.h"
+#include "gui/map/findings_model.h"
+#include "gui/widgets/style.h"
 
 #include <QHeaderView>
 #include <QLabel>

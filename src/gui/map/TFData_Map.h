@@ -1,7 +1,7 @@
 #pragma once
 
-#include "map/data_map.h"
-#include "widgets/base_dialog.h"
+#include "core/map/data_map.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QTreeView>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "map/data_map_picture.h"
+#include "gui/map/data_map_picture.h"
 
-#include "map/data_map_text.h"
-#include "widgets/style.h"
+#include "core/map/data_map_text.h"
+#include "gui/widgets/style.h"
 
 #include <QHelpEvent>
 #include <QPainter>

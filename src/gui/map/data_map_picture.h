@@ -3,8 +3,8 @@
 // byte, problems outlined in red, byte offsets on the left. The mouse over a square names the
 // items that use it.
 
-#include "app/shared_state.h"
-#include "map/data_map.h"
+#include "core/app/shared_state.h"
+#include "core/map/data_map.h"
 
 #include <QWidget>
 

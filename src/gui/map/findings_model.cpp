@@ -1,7 +1,7 @@
-#include "map/findings_model.h"
+#include "gui/map/findings_model.h"
 
-#include "map/data_map_text.h"
-#include "widgets/style.h"
+#include "core/map/data_map_text.h"
+#include "gui/widgets/style.h"
 
 #include <QColor>
 

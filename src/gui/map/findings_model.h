@@ -2,8 +2,8 @@
 // The findings of a data map as a list of four columns (level, bytes, items, message), read from
 // the map in place: even tens of thousands of findings list at once.
 
-#include "app/shared_state.h"
-#include "map/data_map.h"
+#include "core/app/shared_state.h"
+#include "core/map/data_map.h"
 
 #include <QAbstractTableModel>
 

@@ -1,9 +1,9 @@
-#include "options/TFAbout.h"
+#include "gui/options/TFAbout.h"
 
-#include "app/version.h"
-#include "options/about_logo.h"
-#include "options/version_check.h"
-#include "widgets/style.h"
+#include "core/app/version.h"
+#include "core/options/version_check.h"
+#include "gui/options/about_logo.h"
+#include "gui/widgets/style.h"
 
 #include <QMouseEvent>
 #include <algorithm>

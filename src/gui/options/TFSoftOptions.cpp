@@ -1,10 +1,10 @@
-#include "options/TFSoftOptions.h"
+#include "gui/options/TFSoftOptions.h"
 
-#include "app/TFTessaroeFirmWare.h"
-#include "lang/text_table.h"
-#include "options/soft_options.h"
-#include "options/version_check.h"
-#include "widgets/style.h"
+#include "core/lang/text_table.h"
+#include "core/options/soft_options.h"
+#include "core/options/version_check.h"
+#include "gui/widgets/gui_context.h"
+#include "gui/widgets/style.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -232,8 +232,8 @@ void TFSoftOptions::Update_CheckBox() {
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
-    const bool newer = context.main_window && context.main_window->HTTP1 &&
-                       Check_Version(*context.main_window->HTTP1, context.update_server);
+    Http_Client* http = context.main_window ? context.main_window->Version_Client() : nullptr;
+    const bool newer = http && Check_Version(*http, context.update_server);
     if (newer) {
         LL_Check_Update->setTextFormat(Qt::RichText);
         Set_Caption(LL_Check_Update, Q(Update_Link_Markup(context.update_server, T(314))));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "options/language_pages.h"
-#include "widgets/base_dialog.h"
+#include "core/options/language_pages.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

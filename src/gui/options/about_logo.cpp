@@ -1,6 +1,6 @@
-#include "options/about_logo.h"
+#include "gui/options/about_logo.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QPainter>
 #include <QPainterPath>

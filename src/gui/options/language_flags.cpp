@@ -1,6 +1,6 @@
-#include "options/language_flags.h"
+#include "gui/options/language_flags.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QPainter>
 #include <QPainterPath>

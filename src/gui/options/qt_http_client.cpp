@@ -1,6 +1,6 @@
-#include "options/qt_http_client.h"
+#include "gui/options/qt_http_client.h"
 
-#include "options/http_message.h"
+#include "core/options/http_message.h"
 
 #include <QCursor>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // speaks HTTP/1.1; the version service is asked with HTTP/1.0, so the few lines of the exchange
 // are written here.
 
-#include "options/version_check.h"
+#include "core/options/version_check.h"
 
 namespace cfr::gui {
 

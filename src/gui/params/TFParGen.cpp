@@ -1,13 +1,13 @@
-#include "params/TFParGen.h"
+#include "gui/params/TFParGen.h"
 
-#include "app/text_util.h"
-#include "history/history_hooks.h"
+#include "core/app/text_util.h"
+#include "gui/history/history_hooks.h"
 
-#include "connect/connect_texts.h"
-#include "params/connection_test.h"
-#include "params/par_gen_check.h"
-#include "params/par_gen_file.h"
-#include "widgets/style.h"
+#include "core/connect/connect_texts.h"
+#include "core/params/par_gen_check.h"
+#include "core/params/par_gen_file.h"
+#include "gui/params/connection_test.h"
+#include "gui/widgets/style.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

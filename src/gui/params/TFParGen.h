@@ -1,9 +1,9 @@
 #pragma once
 
-#include "params/par_gen_controls.h"
-#include "params/par_gen_layout.h"
-#include "widgets/base_dialog.h"
-#include "widgets/category_panel_group.h"
+#include "core/params/par_gen_layout.h"
+#include "gui/params/par_gen_controls.h"
+#include "gui/widgets/base_dialog.h"
+#include "gui/widgets/category_panel_group.h"
 
 #include <array>
 #include <memory>

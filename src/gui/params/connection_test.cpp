@@ -1,7 +1,7 @@
-#include "params/connection_test.h"
+#include "gui/params/connection_test.h"
 
-#include "connect/connect_texts.h"
-#include "widgets/style.h"
+#include "core/connect/connect_texts.h"
+#include "gui/widgets/style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

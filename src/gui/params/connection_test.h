@@ -4,8 +4,8 @@
 // each step with a tick, a warning sign or a cross, and can run the test again with the exact
 // client identifier.
 
-#include "app/gui_context.h"
-#include "connect/broker_test.h"
+#include "core/connect/broker_test.h"
+#include "gui/widgets/gui_context.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "params/par_gen_controls.h"
+#include "gui/params/par_gen_controls.h"
 
-#include "app/text_util.h"
-#include "widgets/category_panel_group.h"
-#include "widgets/style.h"
+#include "core/app/text_util.h"
+#include "gui/widgets/category_panel_group.h"
+#include "gui/widgets/style.h"
 
 #include <QSignalBlocker>
 #include <QValidator>

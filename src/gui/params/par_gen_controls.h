@@ -2,7 +2,7 @@
 // The controls of the seven parameter panels, created from the core's control table, and the
 // copying of values between them and the core's parameter data.
 
-#include "params/par_gen_layout.h"
+#include "core/params/par_gen_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>

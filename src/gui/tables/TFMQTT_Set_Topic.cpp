@@ -1,11 +1,11 @@
-#include "tables/TFMQTT_Set_Topic.h"
+#include "gui/tables/TFMQTT_Set_Topic.h"
 
-#include "history/history_hooks.h"
-#include "map/TFData_Map.h"
-#include "map/data_map_read.h"
-#include "tables/TFTopicTemplate.h"
-#include "widgets/grid_find_bar.h"
-#include "widgets/style.h"
+#include "core/map/data_map_read.h"
+#include "gui/history/history_hooks.h"
+#include "gui/map/TFData_Map.h"
+#include "gui/tables/TFTopicTemplate.h"
+#include "gui/widgets/grid_find_bar.h"
+#include "gui/widgets/style.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/shared_state.h"
-#include "tables/mqtt_tables.h"
-#include "tables/table_csv_actions.h"
-#include "widgets/base_dialog.h"
-#include "widgets/rule_grid.h"
+#include "core/app/shared_state.h"
+#include "core/tables/mqtt_tables.h"
+#include "gui/tables/table_csv_actions.h"
+#include "gui/widgets/base_dialog.h"
+#include "gui/widgets/rule_grid.h"
 
 #include <QTabWidget>
 

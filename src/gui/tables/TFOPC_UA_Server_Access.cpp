@@ -1,13 +1,13 @@
-#include "tables/TFOPC_UA_Server_Access.h"
+#include "gui/tables/TFOPC_UA_Server_Access.h"
 
-#include "edit/edit_texts.h"
-#include "history/history_hooks.h"
-#include "map/TFData_Map.h"
-#include "map/data_map_read.h"
-#include "tables/opc_ua_list.h"
-#include "tables/table_csv_actions.h"
-#include "widgets/grid_find_bar.h"
-#include "widgets/style.h"
+#include "core/edit/edit_texts.h"
+#include "core/map/data_map_read.h"
+#include "core/tables/opc_ua_list.h"
+#include "gui/history/history_hooks.h"
+#include "gui/map/TFData_Map.h"
+#include "gui/tables/table_csv_actions.h"
+#include "gui/widgets/grid_find_bar.h"
+#include "gui/widgets/style.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

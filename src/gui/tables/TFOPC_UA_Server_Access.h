@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/base_dialog.h"
-#include "widgets/rule_grid.h"
+#include "gui/widgets/base_dialog.h"
+#include "gui/widgets/rule_grid.h"
 
 namespace cfr::gui {
 

@@ -1,7 +1,7 @@
-#include "tables/TFTopicTemplate.h"
+#include "gui/tables/TFTopicTemplate.h"
 
-#include "tables/topic_keywords.h"
-#include "widgets/style.h"
+#include "core/tables/topic_keywords.h"
+#include "gui/widgets/style.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>

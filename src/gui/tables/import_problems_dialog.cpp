@@ -1,4 +1,4 @@
-#include "tables/import_problems_dialog.h"
+#include "gui/tables/import_problems_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

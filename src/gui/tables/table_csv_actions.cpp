@@ -1,10 +1,10 @@
-#include "tables/table_csv_actions.h"
+#include "gui/tables/table_csv_actions.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "lang/count_texts.h"
-#include "tables/import_problems_dialog.h"
-#include "widgets/file_chooser.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/lang/count_texts.h"
+#include "gui/tables/import_problems_dialog.h"
+#include "gui/widgets/file_chooser.h"
 
 namespace cfr::gui {
 namespace {

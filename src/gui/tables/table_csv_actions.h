@@ -2,8 +2,8 @@
 // Export... and Import... of the table windows: the file dialogs, the messages and the problems
 // box around the core's CSV export and import.
 
-#include "app/gui_context.h"
-#include "tables/table_csv.h"
+#include "core/tables/table_csv.h"
+#include "gui/widgets/gui_context.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
-#include "update/TFBoot.h"
+#include "gui/update/TFBoot.h"
 
-#include "app/ip_address.h"
-#include "app/text_util.h"
-#include "history/TFChanges.h"
-#include "history/deployments.h"
-#include "update/TFTwin.h"
-#include "update/TFUpdate_Progress.h"
-#include "update/device_update.h"
-#include "widgets/style.h"
+#include "core/app/ip_address.h"
+#include "core/app/text_util.h"
+#include "core/update/deployments.h"
+#include "core/update/device_update.h"
+#include "gui/history/TFChanges.h"
+#include "gui/update/TFTwin.h"
+#include "gui/update/TFUpdate_Progress.h"
+#include "gui/widgets/style.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/deployments.h"
-#include "widgets/base_dialog.h"
+#include "core/update/deployments.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "update/TFTwin.h"
+#include "gui/update/TFTwin.h"
 
-#include "twin/twin_launch.h"
-#include "widgets/style.h"
+#include "core/twin/twin_launch.h"
+#include "gui/widgets/style.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "update/TFUpdate_Progress.h"
+#include "gui/update/TFUpdate_Progress.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QApplication>
 

@@ -3,8 +3,8 @@
 // repaint, and the elapsed seconds show that nothing hangs. It has no cancel: the wait ends when the
 // updater ends or the wait's limit has passed.
 
-#include "update/program_start.h"
-#include "widgets/base_dialog.h"
+#include "core/update/program_start.h"
+#include "gui/widgets/base_dialog.h"
 
 #include <QLabel>
 

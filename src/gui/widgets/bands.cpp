@@ -1,6 +1,6 @@
-#include "widgets/bands.h"
+#include "gui/widgets/bands.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 namespace cfr::gui {
 

@@ -1,6 +1,6 @@
-#include "widgets/base_dialog.h"
+#include "gui/widgets/base_dialog.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QResizeEvent>
 #include <QScreen>

@@ -2,8 +2,8 @@
 // Common frame of the configurator's dialogs: fixed client size, the window colour, the title
 // band with the software code, and Set_Lang to apply the text table.
 
-#include "app/gui_context.h"
-#include "widgets/bands.h"
+#include "gui/widgets/bands.h"
+#include "gui/widgets/gui_context.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "widgets/category_panel_group.h"
+#include "gui/widgets/category_panel_group.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QApplication>
 #include <QKeyEvent>

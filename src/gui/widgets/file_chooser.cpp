@@ -1,4 +1,4 @@
-#include "widgets/file_chooser.h"
+#include "gui/widgets/file_chooser.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "widgets/grid_find_bar.h"
+#include "gui/widgets/grid_find_bar.h"
 
-#include "app/text_util.h"
-#include "edit/edit_texts.h"
-#include "edit/table_edit.h"
-#include "lang/count_texts.h"
-#include "widgets/rule_grid.h"
-#include "widgets/style.h"
+#include "core/app/text_util.h"
+#include "core/edit/edit_texts.h"
+#include "core/edit/table_edit.h"
+#include "core/lang/count_texts.h"
+#include "gui/widgets/rule_grid.h"
+#include "gui/widgets/style.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // number of matching cells, next and previous (F3, Shift+F3, Enter), wrapping round; replace in
 // the current cell or in all. Esc closes the bar and gives the focus back to the grid.
 
-#include "app/shared_state.h"
+#include "core/app/shared_state.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "widgets/qt_ports.h"
+#include "gui/widgets/qt_ports.h"
 
-#include "app/version.h"
-#include "lang/count_texts.h"
+#include "core/app/version.h"
+#include "core/lang/count_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

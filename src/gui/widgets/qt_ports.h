@@ -1,8 +1,8 @@
 #pragma once
 // Qt implementations of the core's outside-world interfaces.
 
-#include "app/ports.h"
-#include "app/shared_state.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
 
 #include <QWidget>
 

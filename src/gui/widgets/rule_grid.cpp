@@ -1,8 +1,8 @@
-#include "widgets/rule_grid.h"
+#include "gui/widgets/rule_grid.h"
 
-#include "widgets/rule_grid_delegate.h"
-#include "widgets/rule_grid_model.h"
-#include "widgets/style.h"
+#include "gui/widgets/rule_grid_delegate.h"
+#include "gui/widgets/rule_grid_model.h"
+#include "gui/widgets/style.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -21,9 +21,9 @@
 //     ... Delete_Row_Check(ASG->Table(), ASG->Current_Row(), true); ASG->Refresh();
 // After changing the table directly, call Refresh() (or Refresh_Row for one row).
 
-#include "edit/edit_history.h"
-#include "edit/table_edit.h"
-#include "tables/rule_table.h"
+#include "core/edit/edit_history.h"
+#include "core/edit/table_edit.h"
+#include "core/tables/rule_table.h"
 
 #include <QAbstractItemDelegate>
 #include <QTableView>

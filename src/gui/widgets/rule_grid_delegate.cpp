@@ -1,6 +1,6 @@
-#include "widgets/rule_grid_delegate.h"
+#include "gui/widgets/rule_grid_delegate.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QApplication>
 #include <QComboBox>

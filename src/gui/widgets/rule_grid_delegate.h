@@ -4,7 +4,7 @@
 // editor widget, toggled by a click on the box or the space bar). Editors exist only while a
 // cell is being edited.
 
-#include "widgets/rule_grid_model.h"
+#include "gui/widgets/rule_grid_model.h"
 
 #include <QStyledItemDelegate>
 #include <functional>

@@ -2,12 +2,12 @@
 // fill, find, and the context menu. Every decision is core's (edit/); this file only moves data
 // between the view, the clipboard and the table.
 
-#include "app/text_util.h"
-#include "edit/edit_texts.h"
-#include "widgets/grid_find_bar.h"
-#include "widgets/rule_grid.h"
-#include "widgets/rule_grid_model.h"
-#include "widgets/style.h"
+#include "core/app/text_util.h"
+#include "core/edit/edit_texts.h"
+#include "gui/widgets/grid_find_bar.h"
+#include "gui/widgets/rule_grid.h"
+#include "gui/widgets/rule_grid_model.h"
+#include "gui/widgets/style.h"
 
 #include <QAction>
 #include <QClipboard>

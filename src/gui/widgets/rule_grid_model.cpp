@@ -1,6 +1,6 @@
-#include "widgets/rule_grid_model.h"
+#include "gui/widgets/rule_grid_model.h"
 
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 #include <QColor>
 #include <algorithm>

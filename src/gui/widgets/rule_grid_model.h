@@ -3,7 +3,7 @@
 // column become the view's headers, so model (r, c) is table cell (r + 1, c + 1). The model owns
 // the table; every read goes straight to it, so nothing is copied per cell.
 
-#include "tables/rule_table.h"
+#include "core/tables/rule_table.h"
 
 #include <QAbstractTableModel>
 

@@ -1,4 +1,4 @@
-#include "widgets/style.h"
+#include "gui/widgets/style.h"
 
 namespace cfr::gui {
 

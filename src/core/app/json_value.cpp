@@ -1,6 +1,6 @@
-#include "history/json_value.h"
+#include "core/app/json_value.h"
 
-#include "app/text_util.h"
+#include "core/app/text_util.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,8 +5,8 @@
 // bank and of the firmware file). A record is built in a hidden folder and renamed into place, so
 // a half-written record never appears.
 
-#include "history/config_diff.h"
-#include "history/identity.h"
+#include "core/app/identity.h"
+#include "core/diff/config_diff.h"
 
 #include <array>
 #include <chrono>

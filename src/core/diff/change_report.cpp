@@ -1,8 +1,8 @@
-#include "history/change_report.h"
+#include "core/diff/change_report.h"
 
-#include "app/report_text.h"
-#include "history/diff_report.h"
-#include "history/json_value.h"
+#include "core/app/json_value.h"
+#include "core/app/report_text.h"
+#include "core/diff/diff_report.h"
 
 namespace cfr {
 

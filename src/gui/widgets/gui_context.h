@@ -2,8 +2,8 @@
 // What every window of the configurator shares: the process-wide values, the message boxes and
 // the other ways out of the program, and the windows themselves (created once at start).
 
-#include "app/ports.h"
-#include "app/shared_state.h"
+#include "core/app/ports.h"
+#include "core/app/shared_state.h"
 
 #include <cstdint>
 #include <string>
@@ -13,11 +13,11 @@ class Broker_Client;
 class Echo_Client;
 class Program_Starter;
 class Clock;
+class Http_Client;
 } // namespace cfr
 
 namespace cfr::gui {
 
-class TFTessaroeFirmWare;
 class TFNew_Project;
 class TFOpenConf;
 class TFAbout;
@@ -47,6 +47,19 @@ struct Dialogs {
     TFFleet* FFleet = nullptr;
 };
 
+// What the other windows ask of the main window (the options page after a change), so that they
+// need not include it: the main window sits above every other window.
+class Main_Window_Port {
+public:
+    virtual void Change_Language() = 0;
+    virtual void Update_Timer_State() = 0;
+    // The version check's HTTP client; null while there is none.
+    virtual Http_Client* Version_Client() = 0;
+
+protected:
+    ~Main_Window_Port() = default;
+};
+
 // The maker's web server; `cfr117 --update-server URL` replaces it.
 inline constexpr const char* Default_Update_Server = "http://www.kelvor.example";
 
@@ -55,7 +68,7 @@ struct Gui_Context {
     Message_Box& messages;
     Url_Opener& urls;
     std::string update_server = Default_Update_Server;
-    TFTessaroeFirmWare* main_window = nullptr;
+    Main_Window_Port* main_window = nullptr;
     Dialogs dialogs;
     // The device update's ways out, set by main() and the tests; the update refuses to run without them.
     Echo_Client* echo = nullptr;

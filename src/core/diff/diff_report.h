@@ -3,9 +3,9 @@
 // line per change) and for programs (JSON). Captions and panel names come from the text table,
 // so the report speaks the user's language.
 
-#include "app/shared_state.h"
-#include "history/config_diff.h"
-#include "history/json_value.h"
+#include "core/app/json_value.h"
+#include "core/app/shared_state.h"
+#include "core/diff/config_diff.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "history/diff_report.h"
+#include "core/diff/diff_report.h"
 
-#include "app/report_text.h"
-#include "app/text_util.h"
+#include "core/app/report_text.h"
+#include "core/app/text_util.h"
 
-#include "history/json_value.h"
+#include "core/app/json_value.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 // `cfr117-cli diff --pdf` both paint this layout, so the two reports cannot drift apart. The
 // command line passes it to the painter program as JSON.
 
-#include "app/shared_state.h"
-#include "history/config_diff.h"
+#include "core/app/shared_state.h"
+#include "core/diff/config_diff.h"
 
 #include <optional>
 #include <string>

@@ -1,13 +1,6 @@
-#include "history/project_files.h"
+#include "core/diff/project_files.h"
 
 namespace cfr {
-
-int Project_File_Of(std::string_view name) {
-    // git hands a textconv driver a copy named like "Xy12ab_ParGen.xml": the end of the name counts.
-    for (int i = 0; i < Project_File_Count; ++i)
-        if (name.ends_with(Project_File_Names[i])) return i;
-    return -1;
-}
 
 std::span<const Diff_Section> Project_File_Sections(int file) {
     static constexpr Diff_Section par_gen[] = {Diff_Section::Parameters};

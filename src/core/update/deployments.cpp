@@ -1,11 +1,11 @@
-#include "history/deployments.h"
+#include "core/update/deployments.h"
 
-#include "app/file_util.h"
-#include "app/report_text.h"
-#include "history/json_value.h"
-#include "history/project_files.h"
-#include "image/USaveBincc.h"
-#include "update/update_job.h"
+#include "core/app/file_util.h"
+#include "core/app/json_value.h"
+#include "core/app/report_text.h"
+#include "core/diff/project_files.h"
+#include "core/image/USaveBincc.h"
+#include "core/update/update_job.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // compared (variables above the first one without type, rules above the first one without topic),
 // the same rows the compiler and the data map take from a window.
 
-#include "params/par_gen_elements.h"
+#include "core/params/par_gen_elements.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "history/identity.h"
+#include "core/app/identity.h"
 
 #include <openssl/evp.h>
 #include <pwd.h>

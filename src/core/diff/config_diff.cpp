@@ -1,16 +1,16 @@
-#include "history/config_diff.h"
+#include "core/diff/config_diff.h"
 
-#include "app/file_util.h"
-#include "app/text_util.h"
-#include "app/xml_util.h"
-#include "history/project_files.h"
-#include "image/USaveBincc.h"
-#include "image/bank_inspector.h"
-#include "lang/text_table.h"
-#include "params/par_gen_file.h"
-#include "params/par_gen_panels.h"
-#include "tables/mqtt_tables.h"
-#include "tables/opc_ua_list.h"
+#include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/app/xml_util.h"
+#include "core/diff/project_files.h"
+#include "core/image/USaveBincc.h"
+#include "core/image/bank_inspector.h"
+#include "core/lang/text_table.h"
+#include "core/params/par_gen_file.h"
+#include "core/params/par_gen_panels.h"
+#include "core/tables/mqtt_tables.h"
+#include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
 #include <map>
