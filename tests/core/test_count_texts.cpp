@@ -89,6 +89,58 @@ TEST(Count_Texts, Every_Shipped_Language_Translates_Both_Forms) {
     EXPECT_EQ(languages, 3);
 }
 
+// Y and N answer a question: every button text has a mnemonic, and one that lacks it gets one.
+TEST(Count_Texts, Message_Buttons_Keep_A_Mnemonic) {
+    const struct {
+        const char* caption;
+        bool has;
+        const char* shown;
+    } cases[] = {
+        {"&Yes", true, "&Yes"},
+        {"Yes", false, "&Yes"},
+        {"Ja", false, "&Ja"},
+        {"S\xC3\xAC", false, "&S\xC3\xAC"},
+        {"\xC3\x9C"
+         "bernehmen",
+         false,
+         "&\xC3\x9C"
+         "bernehmen"},
+        {"Save && Close", false, "&Save && Close"},
+        {"Y&es", true, "Y&es"},
+        {" No", false, " &No"},
+        {"", false, ""},
+        {"&", false, "&"},
+        {"&&", false, "&&"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Has_Mnemonic(c.caption), c.has) << c.caption;
+        EXPECT_EQ(Button_Caption(c.caption), c.shown) << c.caption;
+    }
+
+    for (const int index : Message_Button_Texts) EXPECT_TRUE(Has_Mnemonic(Default_Text_Of(index))) << index;
+    int languages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CFR117_LANG_SOURCE_DIR)) {
+        if (entry.path().extension() != ".lng") continue;
+        ++languages;
+        Shared_State state;
+        Fill_Default_Texts(state);
+        Load_Language_File(entry.path(), state);
+        for (const int index : Message_Button_Texts)
+            EXPECT_TRUE(Has_Mnemonic(state.Text(index))) << entry.path().filename().string() << " " << index;
+    }
+    EXPECT_EQ(languages, 3);
+
+    const Lang_Check plain = Check_Language("STR1706 = Ja\nSTR1707 = &Nein\n");
+    int warned = 0;
+    for (const Lang_Finding& finding : plain.findings)
+        if (finding.message.find("without a mnemonic") != std::string::npos) {
+            ++warned;
+            EXPECT_EQ(finding.index, 1706);
+            EXPECT_EQ(finding.line, 1);
+        }
+    EXPECT_EQ(warned, 1);
+}
+
 TEST(Count_Texts, The_Command_Lines_English_Counts) {
     EXPECT_EQ(English_Count(1, "row"), "1 row");
     EXPECT_EQ(English_Count(0, "error"), "0 errors");

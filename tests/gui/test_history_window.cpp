@@ -13,6 +13,7 @@
 #include "gui/params/TFParGen.h"
 #include "gui/tables/TFMQTT_Set_Topic.h"
 #include "gui/update/TFBoot.h"
+#include "gui/widgets/file_chooser.h"
 #include "gui_test_support.h"
 
 #include <QApplication>
@@ -24,6 +25,25 @@
 #include <filesystem>
 
 namespace cfr::test {
+
+// Answers the window's file questions as a user would have chosen, and remembers what was asked.
+class Chosen_Files : public gui::File_Chooser {
+public:
+    std::string folder, file;
+    std::vector<std::string> asked;
+    std::string Save_File_Name(const std::string& title, const std::string&, const std::string&) override {
+        asked.push_back(title);
+        return file;
+    }
+    std::string Open_File_Name(const std::string& title, const std::string&, const std::string&) override {
+        asked.push_back(title);
+        return {};
+    }
+    std::string Folder_Name(const std::string& title, const std::string&) override {
+        asked.push_back(title);
+        return folder;
+    }
+};
 
 class Test_History_Window : public QObject {
     Q_OBJECT
@@ -93,16 +113,24 @@ private slots:
         QVERIFY(Save_ParGen_File(other / "ParGen.xml", values).ok);
         QVERIFY(Save_ParGen_File(c.state.ParGen_File, Par_Defaults()).ok);
 
+        // The buttons ask through the file chooser, like every other window.
+        Chosen_Files files;
+        files.folder = other.string();
+        files.file = (std::filesystem::path(c.Program_Dir()) / "clicked.pdf").string();
+        c.context.files = &files;
         gui::TFHistory* history = c.context.dialogs.FHistory;
         history->show();
         QApplication::processEvents();
-        history->Compare_With(other.string());
+        history->Btn_Compare->click();
         QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
         QTreeWidgetItem* port = history->TV_Changes->topLevelItem(0)->child(0);
         QCOMPARE(port->text(1), QStringLiteral("8883"));
         QCOMPARE(port->text(2), QStringLiteral("1883"));
         QVERIFY(history->L_Changes->text().contains(QString::fromStdString(other.string())));
 
+        history->Btn_Save_PDF->click();
+        QVERIFY(QFile::exists(QString::fromStdString(files.file)));
+        QCOMPARE(files.asked.size(), std::size_t{2});
         const std::string pdf = (std::filesystem::path(c.Program_Dir()) / "changes.pdf").string();
         QVERIFY(history->Save_Pdf(pdf));
         QFile file(QString::fromStdString(pdf));
@@ -114,6 +142,12 @@ private slots:
         history->Compare_With((other / "nothing").string());
         QCOMPARE(c.messages.shown.size(), std::size_t{1});
         QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
+        // Cancelling the folder question changes nothing.
+        files.folder.clear();
+        history->Btn_Compare->click();
+        QCOMPARE(c.messages.shown.size(), std::size_t{1});
+        QCOMPARE(history->TV_Changes->topLevelItemCount(), 1);
+        c.context.files = nullptr;
         history->hide();
     }
 

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -139,19 +141,73 @@ private slots:
             auto captions = std::make_shared<QStringList>();
             answer(click, captions);
             QCOMPARE(messages.Question("Wirklich?"), result);
-            QCOMPARE(*captions, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+            QCOMPARE(*captions, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
         }
         auto captions = std::make_shared<QStringList>();
         answer(QMessageBox::Ok, captions);
         messages.Error("Fehler");
-        QCOMPARE(*captions, QStringList{QStringLiteral("OK")});
+        QCOMPARE(*captions, QStringList{QStringLiteral("&OK")});
 
         cfr::gui::Qt_Message_Box early;
         captions = std::make_shared<QStringList>();
         answer(QMessageBox::No, captions);
         QVERIFY(!early.Question("Really?"));
         QCOMPARE(captions->size(), 2);
-        QVERIFY(!captions->contains(QStringLiteral("Ja")));
+        QVERIFY(!captions->contains(QStringLiteral("&Ja")));
+    }
+
+    // A question is answered from the keyboard as on every desktop: the letter of a button alone
+    // or with Alt, in the chosen language, also when a language file forgot the "&".
+    void Questions_Answer_To_Their_Letters() {
+        const struct {
+            const char* language; // "" English
+            const char* extra;    // lines of a language file over it
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool result;
+        } cases[] = {
+            {"", "", Qt::Key_Y, Qt::NoModifier, true},
+            {"", "", Qt::Key_N, Qt::NoModifier, false},
+            {"", "", Qt::Key_Y, Qt::AltModifier, true},
+            {"", "", Qt::Key_N, Qt::AltModifier, false},
+            {"Deutsch.lng", "", Qt::Key_J, Qt::NoModifier, true},
+            {"Deutsch.lng", "", Qt::Key_N, Qt::AltModifier, false},
+            {"", "STR1706 = Oui\nSTR1707 = Non\n", Qt::Key_O, Qt::NoModifier, true},
+            {"", "STR1706 = Oui\nSTR1707 = Non\n", Qt::Key_N, Qt::NoModifier, false},
+        };
+        for (const auto& c : cases) {
+            cfr::Shared_State state;
+            cfr::Fill_Default_Texts(state);
+            if (*c.language)
+                cfr::Load_Language_File(std::filesystem::path(CFR117_LANGUAGE_DIR) / c.language, state);
+            if (*c.extra) {
+                QTemporaryDir dir;
+                const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "X.lng";
+                std::ofstream(file) << c.extra;
+                cfr::Load_Language_File(file, state);
+            }
+            cfr::gui::Qt_Message_Box messages;
+            messages.Use_Texts(&state);
+            const Qt::Key key = c.key;
+            const Qt::KeyboardModifiers modifiers = c.modifiers;
+            auto left_open = std::make_shared<bool>(false);
+            cfr::test::When_Modal([key, modifiers, left_open](QWidget* box) {
+                // The key goes where a user's key goes: to the focused button, which passes on a
+                // letter it does not take, once the box is the active window.
+                QVERIFY(QTest::qWaitForWindowActive(box));
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused ? focused : box, key, modifiers);
+                // A key that presses nothing leaves the box open: close it so that the test can say so.
+                QTimer::singleShot(3000, box, [box, left_open] {
+                    *left_open = true;
+                    static_cast<QMessageBox*>(box)->reject();
+                });
+            });
+            QCOMPARE(messages.Question("Are you sure to delete the Row number 3"), c.result);
+            QVERIFY2(!*left_open, qPrintable(QStringLiteral("key %1 (%2) left the question open")
+                                                 .arg(int(key))
+                                                 .arg(QString::fromLatin1(c.language))));
+        }
     }
 };
 

@@ -29,6 +29,33 @@ int Count_Text_Index(int index, long long count) {
     return index;
 }
 
+bool Is_Message_Button_Text(int index) {
+    for (const int button : Message_Button_Texts)
+        if (button == index) return true;
+    return false;
+}
+
+bool Has_Mnemonic(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] != '&' && static_cast<unsigned char>(caption[i + 1]) > 0x20) return true;
+        ++i; // "&&" is an ampersand
+    }
+    return false;
+}
+
+std::string Button_Caption(std::string_view caption) {
+    if (Has_Mnemonic(caption)) return std::string(caption);
+    // Before the first character that is not a blank (a letter, or the lead byte of one in UTF-8).
+    std::size_t first = 0;
+    while (first < caption.size() && static_cast<unsigned char>(caption[first]) <= 0x20) ++first;
+    if (first == caption.size() || caption[first] == '&') return std::string(caption);
+    std::string out(caption.substr(0, first));
+    out += '&';
+    out += caption.substr(first);
+    return out;
+}
+
 std::string Count_Text(const Shared_State& state, int index, long long count) {
     return Format_Text(state.Text(Count_Text_Index(index, count)), {count});
 }

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace cfr {
 
@@ -15,6 +16,17 @@ enum : int {
     Message_Button_No = 1707,
     Message_Button_OK = 1708,
 };
+
+// The message box buttons' texts, in the order above.
+inline constexpr int Message_Button_Texts[] = {Message_Button_Yes, Message_Button_No, Message_Button_OK};
+bool Is_Message_Button_Text(int index);
+
+// True when `caption` marks a letter with "&" (a "&&" is a plain ampersand), so that Alt and the
+// letter, or the letter alone in a message box, press the button.
+bool Has_Mnemonic(std::string_view caption);
+// The caption as a button shows it: unchanged when it has a mnemonic, else with "&" before its
+// first letter, so that a language file that forgot it still answers to Y and N.
+std::string Button_Caption(std::string_view caption);
 
 // A counting text and its singular twin.
 struct Count_Text_Pair {

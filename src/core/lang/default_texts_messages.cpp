@@ -14,9 +14,9 @@ constexpr Default_Text texts[] = {
     {1704, "Replace the Topics of the shown table with the %d row of the file?"}, // 2879
     {1705, "%1 expires in %2 day, on %3."},                                       // 958
     // The buttons of every message box.
-    {1706, "Yes"},
-    {1707, "No"},
-    {1708, "OK"},
+    {1706, "&Yes"},
+    {1707, "&No"},
+    {1708, "&OK"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/app/report_text.h"
 #include "core/app/shared_state.h"
 #include "core/app/text_util.h"
+#include "core/lang/count_texts.h"
 #include "core/lang/text_groups.h"
 #include "core/lang/text_table.h"
 
@@ -196,6 +197,10 @@ private:
         if (!parsed.dropped.empty())
             Add(Lang_Level::Warning, number, index,
                 "\"" + parsed.dropped + "\" after the closing ¶ is dropped by the program");
+        if (Is_Message_Button_Text(index) && !Has_Mnemonic(parsed.text))
+            Add(Lang_Level::Warning, number, index,
+                at + " is a message box button without a mnemonic: put \"&\" before the letter that answers "
+                     "(\"&Yes\"); the program marks the first letter");
     }
 
     void Utf16(std::string_view bytes, bool big_endian) {

@@ -4,9 +4,9 @@
 #include "core/diff/diff_report.h"
 #include "gui/history/changes_view.h"
 #include "gui/history/history_hooks.h"
+#include "gui/widgets/file_chooser.h"
 #include "gui/widgets/style.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 
 #include <filesystem>
@@ -272,15 +272,16 @@ bool TFHistory::Save_Pdf(const std::string& path) {
 }
 
 void TFHistory::Btn_CompareClick() {
-    const QString folder = QFileDialog::getExistingDirectory(this, QT(2008), Q(context.state.Projects_Dir));
-    if (!folder.isEmpty()) Compare_With(S(folder));
+    const std::string folder = Chooser_Or_Qt(context.files).Folder_Name(T(2008), context.state.Projects_Dir);
+    if (!folder.empty()) Compare_With(folder);
 }
 
 void TFHistory::Btn_Save_PDFClick() {
-    const QString file = QFileDialog::getSaveFileName(
-        this, QT(2009), Q(Join_Path(context.state.Active_Project_Dir, "changes.pdf")),
-        QStringLiteral("PDF (*.pdf)"));
-    if (!file.isEmpty()) Save_Pdf(S(file));
+    const std::string file =
+        Chooser_Or_Qt(context.files)
+            .Save_File_Name(T(2009), Join_Path(context.state.Active_Project_Dir, "changes.pdf"),
+                            "PDF (*.pdf)");
+    if (!file.empty()) Save_Pdf(file);
 }
 
 } // namespace cfr::gui

@@ -10,8 +10,7 @@ namespace cfr::gui {
 namespace {
 
 File_Chooser& Files(Gui_Context& context) {
-    static Qt_File_Chooser qt_dialogs;
-    return context.files ? *context.files : qt_dialogs;
+    return Chooser_Or_Qt(context.files);
 }
 
 // The name an export suggests, in the open configuration's folder.

@@ -41,4 +41,17 @@ std::string Qt_File_Chooser::Open_File_Name(const std::string& title, const std:
     return Run(dialog);
 }
 
+std::string Qt_File_Chooser::Folder_Name(const std::string& title, const std::string& folder) {
+    QFileDialog dialog(Dialog_Parent(), QString::fromStdString(title), QString::fromStdString(folder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return Run(dialog);
+}
+
+File_Chooser& Chooser_Or_Qt(File_Chooser* given) {
+    static Qt_File_Chooser qt_dialogs;
+    return given ? *given : qt_dialogs;
+}
+
 } // namespace cfr::gui

@@ -15,6 +15,11 @@ public:
                                        const std::string& filter) = 0;
     virtual std::string Open_File_Name(const std::string& title, const std::string& folder,
                                        const std::string& filter) = 0;
+    // An existing folder, starting in `folder`; empty when cancelled (and from a chooser that
+    // offers no folders).
+    virtual std::string Folder_Name(const std::string& /*title*/, const std::string& /*folder*/) {
+        return {};
+    }
 };
 
 // QFileDialog over the window that is active when it is asked.
@@ -24,6 +29,10 @@ public:
                                const std::string& filter) override;
     std::string Open_File_Name(const std::string& title, const std::string& folder,
                                const std::string& filter) override;
+    std::string Folder_Name(const std::string& title, const std::string& folder) override;
 };
+
+// The chooser a window asks: the one the context names (tests), else Qt's dialogs.
+File_Chooser& Chooser_Or_Qt(File_Chooser* given);
 
 } // namespace cfr::gui

@@ -41,7 +41,7 @@ int Show_Box(const Shared_State* texts, QMessageBox::Icon icon, const QString& t
             {QMessageBox::Ok, Message_Button_OK}};
         for (const auto& [which, index] : captions)
             if (QAbstractButton* button = box.button(which))
-                button->setText(QString::fromStdString(texts->Text(index)));
+                button->setText(QString::fromStdString(Button_Caption(texts->Text(index))));
     }
     return box.exec();
 }
