@@ -270,7 +270,8 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!rows) return 2;
 
     if (action == "status") return Run_Status(fleet, *rows, ping, state, out);
-    const Fleet_Check checked = Check_Fleet(fleet, state);
+    // A compile that follows reports each device it cannot compile: no trial compile before it.
+    const Fleet_Check checked = Check_Fleet(fleet, state, 0, action == "check");
     if (action == "check") return Print_Check(fleet, checked, state, out);
     if (!checked.ok()) {
         Print_Check(fleet, checked, state, out);

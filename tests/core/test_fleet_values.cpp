@@ -187,6 +187,24 @@ TEST(Fleet_Values, The_Tally_Counts_A_Fault_Of_Every_Device_And_Devices_Match_Wi
     EXPECT_TRUE(std::filesystem::exists(good.project.dir / "fleet" / "Linie-Ä" / "bin" / "bank1.bin"));
 }
 
+// `fleet check` gives each device the verdict `fleet compile` gives it.
+TEST(Fleet_Values, Check_And_Compile_Agree_On_Each_Device) {
+    const Fleet_Files files("Device,Address,Line,QoS,OPC_UA_Server_IP\n"
+                            "L1,127.0.9.1,A,0,10.1.0.1\nL2,127.0.9.2,B,,10.1.0.2\n",
+                            {Par_Gen_Template(), std::nullopt, MQTT_Template({{"QoS", "{{QoS}}"}})});
+    const test::Run_Result checked = test::Run_Cli({"fleet", files.project.Path(), "check"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.out.rfind("Device L2: not compiled: ", 0), 0u) << checked.out;
+    EXPECT_NE(checked.out.find("\n2 devices: 1 passed, 1 failed\n"), std::string::npos) << checked.out;
+
+    const test::Run_Result compiled = test::Run_Cli({"fleet", files.project.Path(), "compile"});
+    EXPECT_EQ(compiled.exit_code, 1);
+    EXPECT_NE(compiled.out.find("L2: not compiled: "), std::string::npos) << compiled.out;
+    EXPECT_NE(compiled.out.find("\n2 devices: 1 passed, 1 failed\n"), std::string::npos) << compiled.out;
+    EXPECT_TRUE(std::filesystem::exists(files.project.dir / "fleet" / "L1" / "bin" / "bank3.bin"));
+    EXPECT_FALSE(std::filesystem::exists(files.project.dir / "fleet" / "L2"));
+}
+
 TEST(Fleet_Values, Single_Check_Reports_What_The_Bank_Cannot_Hold) {
     struct Case {
         Attributes par_gen;

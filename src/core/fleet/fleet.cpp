@@ -201,7 +201,7 @@ Shared_Checks Unchanged_File_Checks(const Fleet& fleet, const Shared_State& stat
 }
 
 Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_Checks& shared,
-                            const Shared_State& state) {
+                            const Shared_State& state, bool trial_compile) {
     Device_Outcome outcome;
     const Project_Texts effective = Effective_Configuration(fleet, row);
     const Par_Values values = effective[0] ? Read_ParGen_Text(*effective[0]).values : Par_Defaults();
@@ -217,7 +217,7 @@ Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_Ch
         if (check.status == Check_Status::Failed)
             outcome.problems.push_back({0, {}, shown, std::string(check.name) + ": " + check.message});
     }
-    if (outcome.problems.empty())
+    if (trial_compile && outcome.problems.empty())
         if (const auto failed = Trial_Compile(effective))
             outcome.problems.push_back({0, {}, shown, state.Text(2127) + *failed});
     outcome.client_id = Trim(Par_Text(values, Par("MQTT_Client_ID")));
@@ -359,7 +359,7 @@ void Run_Parallel(std::size_t count, unsigned threads, const std::function<void(
     worker();
 }
 
-Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads) {
+Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads, bool trial_compile) {
     Fleet_Check result;
     const std::size_t count = fleet.table.rows.size();
     result.device_ok.assign(count, true);
@@ -396,8 +396,9 @@ Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned 
 
     std::vector<Device_Outcome> outcomes(count);
     const Shared_Checks shared = Unchanged_File_Checks(fleet, state);
-    Run_Parallel(count, threads,
-                 [&](std::size_t row) { outcomes[row] = Check_Device(fleet, row, shared, state); });
+    Run_Parallel(count, threads, [&](std::size_t row) {
+        outcomes[row] = Check_Device(fleet, row, shared, state, trial_compile);
+    });
 
     // Repeats among the devices: each names the first row that has the value.
     std::map<std::string, std::size_t> names, client_ids;
