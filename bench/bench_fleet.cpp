@@ -60,7 +60,8 @@ const cfr::Shared_State& English() {
 double Fleet_Check_And_Compile() {
     const auto start = std::chrono::steady_clock::now();
     const cfr::Fleet_Load load = cfr::Load_Fleet(Project().Path(), English());
-    const cfr::Fleet_Check checked = cfr::Check_Fleet(load.fleet, English());
+    // As `fleet compile` checks: the compile below is the trial.
+    const cfr::Fleet_Check checked = cfr::Check_Fleet(load.fleet, English(), 0, false);
     if (!load.problems.empty() || !checked.ok()) std::abort();
     std::vector<std::size_t> rows(load.fleet.table.rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;

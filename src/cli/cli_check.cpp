@@ -1,5 +1,5 @@
-// cfr117-cli check PROJECT_DIR: runs on every project file the check its editor runs on OK, and
-// prints one line per file.
+// cfr117-cli check PROJECT_DIR: runs on every project file the check its editor runs on OK, then
+// what the editors let pass but the gateway cannot use, and prints one line per file.
 
 #include "cli/commands.h"
 #include "core/app/file_util.h"

@@ -10,6 +10,7 @@
 #include "core/app/text_util.h"
 #include "core/fleet/fleet.h"
 #include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_keys.h"
 #include "core/fleet/fleet_update.h"
 #include "core/lang/text_table.h"
 #include "core/twin/twin_model.h"
@@ -47,7 +48,8 @@ std::vector<std::string> Split_List(const std::string& text) {
     return items;
 }
 
-// The rows named by --devices, or every row; nothing when a name is not in the table.
+// The rows named by --devices, or every row; nothing when a name is not in the table. Names are
+// compared as the fleet compares device folders, without letter case.
 std::optional<std::vector<std::size_t>> Selected_Rows(const Fleet& fleet,
                                                       const std::optional<std::string>& devices,
                                                       const Shared_State& state, std::ostream& err) {
@@ -58,8 +60,10 @@ std::optional<std::vector<std::size_t>> Selected_Rows(const Fleet& fleet,
     }
     bool ok = true;
     for (const std::string& name : Split_List(*devices)) {
+        const std::string folded = Fold_Device_Name(name);
         std::size_t row = 0;
-        while (row < fleet.table.rows.size() && Fleet_Device_Name(fleet, row) != name) ++row;
+        while (row < fleet.table.rows.size() && Fold_Device_Name(Fleet_Device_Name(fleet, row)) != folded)
+            ++row;
         if (row == fleet.table.rows.size()) {
             err << "cfr117-cli fleet: " << Fill_Text(state.Text(2103), {name}) << state.Text(2130) << '\n';
             ok = false;
@@ -266,7 +270,8 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!rows) return 2;
 
     if (action == "status") return Run_Status(fleet, *rows, ping, state, out);
-    const Fleet_Check checked = Check_Fleet(fleet, state);
+    // A compile that follows reports each device it cannot compile: no trial compile before it.
+    const Fleet_Check checked = Check_Fleet(fleet, state, 0, action == "check");
     if (action == "check") return Print_Check(fleet, checked, state, out);
     if (!checked.ok()) {
         Print_Check(fleet, checked, state, out);

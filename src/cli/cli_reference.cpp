@@ -60,7 +60,13 @@ const std::vector<Command_Details>& Details() {
          {{"PROJECT_DIR", "a configuration folder"}},
          {"Prints one line per project file: `OK`, `missing`, or the message its editor would show on OK "
           "(for a file that cannot be loaded, the reason). A missing file is no problem: its editor starts "
-          "from the defaults."},
+          "from the defaults.",
+          "On top of the editors' checks, what the editors let pass but the gateway cannot use is refused: "
+          "an MQTT Server Port or Keep Alive outside 0 to 65535 (the bank's 16-bit field would hold another "
+          "number), a `#` or `+` in a topic the gateway publishes to (a publish rule, the will topic when "
+          "the "
+          "will is on, the connection topic when it is published), which makes a broker disconnect the "
+          "gateway. Subscribe topics may hold them."},
          {{"0", "every file is OK or missing"},
           {"1", "a file would be refused"},
           {"2", "wrong arguments, or PROJECT_DIR is not a folder"}},
@@ -240,7 +246,9 @@ const std::vector<Command_Details>& Details() {
           {"compile", "checks, then compiles each device into `PROJECT_DIR/fleet/DEVICE/`"},
           {"twin",
            "checks, compiles, then runs the desk twin of every device in one process (Ctrl+C stops it)"},
-          {"--devices A,B", "compile or run only these devices (the whole table is still checked)"},
+          {"--devices A,B",
+           "compile or run only these devices, named without regard to letter case (the whole table is still "
+           "checked)"},
           {"--broker URL | --configured-broker",
            "twin: the broker every twin connects to, or each device's own"},
           {"--opcua-port N",
@@ -267,20 +275,27 @@ const std::vector<Command_Details>& Details() {
           "(parameters, "
           "topics, mnemonics, templates, TLS material) becomes that device's cell. `{{Device}}` and "
           "`{{Address}}` always exist.",
-          "`check` checks each device's configuration with exactly the checks of `check`, and on top: a "
-          "placeholder without a column, an empty or repeated `Device`, a repeated `Address`, a repeated "
-          "MQTT "
-          "client identifier or OPC UA server address among the devices, a cell its parameter's own check "
-          "refuses. Every problem is one line naming the line and column of `Fleet.csv` or the device.",
+          "`check` checks each device's configuration with exactly the checks of `check`, then compiles it "
+          "on trial (so that `passed` means `compile` passes: an empty QoS, a section larger than its bank), "
+          "and on top: a placeholder without a column and a `{{` that starts no placeholder (`{{ Line }}`, "
+          "a name longer than 64), each with its file and line; an empty or repeated `Device` (compared "
+          "without letter case, also beyond ASCII: `Linie-Ä` and `linie-ä` are one folder), a name longer "
+          "than 250 bytes, one Windows reserves (`CON`, `PRN`, `AUX`, `NUL`, `COM1`-`COM9`, `LPT1`-`LPT9`, "
+          "also with an extension) or one ending with a dot; an `Address` the update would refuse (leading "
+          "zeros, signs, blanks, 0.x.x.x, multicast, broadcast) or repeated; a repeated MQTT client "
+          "identifier, or OPC UA server address (compared as numbers; not for devices whose address DHCP "
+          "gives) among the devices; two columns that set one parameter; a control character or an unknown "
+          "placeholder in a cell; a cell its parameter's own check refuses. Every problem is one line naming "
+          "the line and column of `Fleet.csv` or the device; a problem of the template or the table as a "
+          "whole fails every device.",
           "`compile` compiles nothing from a table that does not pass the check. Each device goes into "
           "`PROJECT_DIR/fleet/DEVICE/` with its effective project files and `bin/bank1.bin` to `bank3.bin`, "
-          "so "
-          "that `inspect`, `map`, `check` and `twin` work on a device folder; its banks are byte for byte "
-          "those `compile` makes of the same configuration with the values typed in. The devices are "
-          "compiled "
-          "on every core at once; a device folder is built under a temporary name and renamed into place, "
-          "and "
-          "a device that fails keeps its previous folder and does not stop the others.",
+          "so that `inspect`, `map`, `check` and `twin` work on a device folder; its banks are byte for byte "
+          "those `compile` makes of the same configuration with the values typed in, and a value reaches the "
+          "files exactly as typed. The devices are compiled on every core at once; each is built in a "
+          "temporary folder first. A new device folder is renamed into place whole; in an existing one only "
+          "the files the compile makes are replaced, each whole, and anything else in it stays. A device "
+          "that fails keeps its previous files and does not stop the others.",
           "`twin` runs the twin of each device as `twin` runs one configuration, all in one process, each "
           "with "
           "its own client identifier and topics; `--count` and `--same-client-id` do not apply.",

@@ -57,7 +57,8 @@ TEST(Fleet_Placeholders, Are_Put_In_Escaped_For_Where_They_Stand) {
         {"<a t=\"{{Line}}{{Line}}\"/>", "<a t=\"L1L1\"/>"},
         {"<a>{{Odd}}</a>", "<a>a&amp;b&lt;c&gt;\"d'\n\te</a>"},
         {"<a t='{{Odd}}'/>", "<a t='a&amp;b&lt;c&gt;&quot;d&apos;&#10;&#9;e'/>"},
-        {"<a><![CDATA[{{End}}]]></a>", "<a><![CDATA[x]]]]><![CDATA[>y]]></a>"},
+        // A value no CDATA section can hold: the section becomes text, which the reader takes whole.
+        {"<a><![CDATA[{{End}}]]></a>", "<a>x]]&gt;y</a>"},
         // Comments, processing instructions and unknown or malformed names keep their bytes.
         {"<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>",
          "<!--{{Line}}--><?pi {{Line}}?><a>{{Nope}} {{Li ne}} {{}} {Line}</a>"},
@@ -234,9 +235,9 @@ TEST(Fleet_Check, Each_Fleet_Check_Names_Device_Row_And_Column) {
         Attributes par_gen = {};
     } cases[] = {
         {"Device,Address\nL1,127.0.9.1\n",
-         {"the placeholder {{Line}} in ParGen.xml has no column in the fleet table",
-          "the placeholder {{Line}} in OPC_UA_Server.xml has no column in the fleet table",
-          "the placeholder {{Line}} in MQTT_Set_Topic.xml has no column in the fleet table"}},
+         {"the placeholder {{Line}} in ParGen.xml, line 1, has no column in the fleet table",
+          "the placeholder {{Line}} in OPC_UA_Server.xml, line 1, has no column in the fleet table",
+          "the placeholder {{Line}} in MQTT_Set_Topic.xml, line 1, has no column in the fleet table"}},
         {"Device,Address,Line," + ip + "\n,127.0.9.1,A,127.0.9.9\n../x,127.0.9.2,B,127.0.9.8\n",
          {"Line 2, column Device: the device has no name",
           "Line 3, column Device: the name cannot be a folder name: no \\ / : * ? \" < > | or control "
@@ -246,7 +247,8 @@ TEST(Fleet_Check, Each_Fleet_Check_Names_Device_Row_And_Column) {
          {"Line 3, column Device: the same device name as line 2",
           "Line 3, column Address: the same address as device L1"}},
         {"Device,Address,Line," + ip + "\nL1,127.0.9.300,A,127.0.9.9\n",
-         {"Line 2, column Address: not an IPv4 address such as 192.168.0.10"}},
+         {"Line 2, column Address: not a device address: four numbers 0 to 255 without leading zeros, signs "
+          "or blanks, not 0.x.x.x, multicast or broadcast"}},
         {"Device,Address,Line," + ip + "\nL1,127.0.9.1,A,127.0.9.9\nL2,127.0.9.2,A,127.0.9.8\n",
          {"Device L2: the same MQTT client identifier as device L1: two gateways with one identifier throw "
           "each "
@@ -412,11 +414,13 @@ TEST(Fleet_Compile, One_Failing_Device_Leaves_The_Others_And_Its_Old_Folder) {
     EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L2.new"));
     EXPECT_TRUE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "bin" / "bank3.bin"));
 
-    // A compile again replaces a device folder whole.
-    test::Write_Text(folder.project.dir / "fleet" / "L1" / "stale", "x");
+    // A compile again replaces the files it makes and leaves the rest of the folder alone.
+    test::Write_Text(folder.project.dir / "fleet" / "L1" / "notes", "x");
+    test::Write_Text(folder.project.dir / "fleet" / "L1" / "bin" / "bank1.bin", "stale");
     EXPECT_TRUE(Compile_Fleet_Device(load.fleet, 0, English()).ok);
-    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / "L1" / "stale"));
-    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L1.old"));
+    EXPECT_EQ(test::Read_Text(folder.project.dir / "fleet" / "L1" / "notes"), "x");
+    EXPECT_NE(test::Read_Text(folder.project.dir / "fleet" / "L1" / "bin" / "bank1.bin"), "stale");
+    EXPECT_FALSE(std::filesystem::exists(folder.project.dir / "fleet" / ".L1.new"));
 
     // A stop lets the started devices end and starts no other.
     std::atomic<bool> stop{true};

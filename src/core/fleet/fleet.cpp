@@ -4,7 +4,10 @@
 #include "core/app/ip_address.h"
 #include "core/app/text_util.h"
 #include "core/app/xml_util.h"
+#include "core/connect/private_files.h"
+#include "core/fleet/fleet_keys.h"
 #include "core/fleet/placeholders.h"
+#include "core/image/USaveBincc.h"
 #include "core/params/par_gen_check.h"
 #include "core/params/par_gen_file.h"
 
@@ -16,22 +19,6 @@
 
 namespace cfr {
 namespace {
-
-std::string Lower_Ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// A name that every file system takes as a folder name.
-bool Folder_Name_Usable(std::string_view name) {
-    if (name.empty() || name.front() == '.' || !Is_Plain_Name(name)) return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
-               std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
-    });
-}
 
 // The cell with the row's placeholders put in (parameter cells may use them too).
 std::string Expand_Cell(std::string_view cell, const Placeholder_Values& values) {
@@ -66,24 +53,33 @@ Placeholder_Values Row_Values(const Fleet& fleet, std::size_t row, const std::st
     };
 }
 
-// The first element `name` under the root holds just `value` afterwards.
-void Set_Element(pugi::xml_node root, const char* name, const std::string& value) {
-    pugi::xml_node element = root.child(name);
-    if (!element) element = root.append_child(name);
-    while (element.first_child()) element.remove_child(element.first_child());
-    element.append_child(pugi::node_pcdata).set_value(value.c_str());
-}
-
 bool Has_Parameter_Columns(const Fleet& fleet) {
     return std::any_of(fleet.columns.begin(), fleet.columns.end(), [](const Fleet_Column& column) {
         return column.kind == Fleet_Column_Kind::Parameter || column.kind == Fleet_Column_Kind::Address_Group;
     });
 }
 
-std::string Octets_Text(const Par_Values& values, int first) {
-    std::string text;
-    for (int k = 0; k < 4; ++k) text += (k ? "." : "") + Trim(Par_Text(values, first + k));
-    return text;
+std::optional<std::uint32_t> Octets_Of(const Par_Values& values, int first) {
+    std::array<std::string, 4> octets;
+    for (std::size_t k = 0; k < 4; ++k) octets[k] = Par_Text(values, first + static_cast<int>(k));
+    return Octets_Number(octets);
+}
+
+// Where the first control character of a cell stands (XML cannot carry one, and the gateway's
+// texts have no use for it): tab and line breaks are text.
+std::optional<std::size_t> Control_Character_At(std::string_view cell) {
+    for (std::size_t at = 0; at < cell.size(); ++at) {
+        const auto c = static_cast<unsigned char>(cell[at]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return at;
+    }
+    return std::nullopt;
+}
+
+bool Is_Row_Placeholder(const Fleet& fleet, std::string_view name) {
+    return name == Fleet_Device_Column || name == Fleet_Address_Column ||
+           std::any_of(fleet.columns.begin(), fleet.columns.end(), [&](const Fleet_Column& c) {
+               return c.kind == Fleet_Column_Kind::Placeholder && c.name == name;
+           });
 }
 
 // The fleet's own problems of one device's cells: its name, its address, its parameter cells.
@@ -99,15 +95,30 @@ void Check_Cells(const Fleet& fleet, std::size_t row, const Par_Values& effectiv
         auto problem = [&](const std::string& reason) {
             problems.push_back({line, column.name, {}, reason});
         };
+        if (column.kind == Fleet_Column_Kind::Device) {
+            if (const std::string fault = Device_Name_Problem(device, state); !fault.empty()) problem(fault);
+            continue;
+        }
+        if (const auto at = Control_Character_At(cell)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X",
+                          static_cast<unsigned>(static_cast<unsigned char>(cell[*at])));
+            problem(Fill_Text(state.Text(2193), {code, std::to_string(*at + 1)}));
+            continue;
+        }
+        // Parameter and address cells take the row's placeholders; other cells go in as they stand.
+        const bool expanded =
+            column.kind == Fleet_Column_Kind::Parameter || column.kind == Fleet_Column_Kind::Address_Group;
+        const auto known = [&](std::string_view name) { return expanded && Is_Row_Placeholder(fleet, name); };
+        if (const auto stray = Find_Stray_Braces_In_Text(cell, known); !stray.empty()) {
+            for (const Stray_Braces& braces : stray) problem(Fill_Text(state.Text(2191), {braces.text}));
+            continue;
+        }
         switch (column.kind) {
         case Fleet_Column_Kind::Device:
-            if (device.empty())
-                problem(state.Text(2111));
-            else if (!Folder_Name_Usable(device))
-                problem(state.Text(2112));
             break;
         case Fleet_Column_Kind::Address:
-            if (!Check_IP_Address(cell).ok) problem(state.Text(2114));
+            if (!Fleet_Address_Number(address)) problem(state.Text(2190));
             break;
         case Fleet_Column_Kind::Address_Group: {
             const IP_Address_Check group = Check_IP_Address(Trim(Expand_Cell(cell, values)));
@@ -128,8 +139,10 @@ void Check_Cells(const Fleet& fleet, std::size_t row, const Par_Values& effectiv
             const std::string value = Expand_Cell(cell, values);
             if (element.kind == Par_Kind::Flag && value != "0" && value != "1")
                 problem(state.Text(2119));
-            else if (element.kind == Par_Kind::Octet && (To_Int(value, -1) < 0 || To_Int(value, -1) > 255))
+            else if (element.kind == Par_Kind::Octet && !Parse_Int(value))
                 problem(state.Text(2120));
+            else if (element.kind == Par_Kind::Octet && (*Parse_Int(value) < 0 || *Parse_Int(value) > 255))
+                problem(state.Text(2198));
             else if ((element.kind == Par_Kind::Item ||
                       (element.kind == Par_Kind::Number && !value.empty())) &&
                      !Parse_Int(value))
@@ -148,8 +161,26 @@ void Check_Cells(const Fleet& fleet, std::size_t row, const Par_Values& effectiv
 struct Device_Outcome {
     std::vector<Fleet_Problem> problems;
     std::string client_id;
-    std::string opc_ua_address;
+    // The OPC UA server's own address as a number; none when DHCP gives it.
+    std::optional<std::uint32_t> opc_ua_address;
 };
+
+// Compiles the effective files as `fleet compile` will, in a private folder that goes away after:
+// what only the compile refuses (an empty QoS, banks too small) fails the check as well. The
+// compile's error, or nothing.
+std::optional<std::string> Trial_Compile(const Project_Texts& effective) {
+    Private_Files files;
+    if (!files.Ok()) return files.Error();
+    for (int i = 0; i < Project_File_Count; ++i)
+        if (const auto& text = effective[static_cast<std::size_t>(i)])
+            if (files.Write(Project_File_Names[i], *text).empty()) return files.Error();
+    // One compiler per thread: its banks are allocated once.
+    thread_local USaveBincc compiler;
+    const Compile_Result compiled =
+        compiler.Compile_Device_Image(Project_Image_Files(files.Folder().string()));
+    if (!compiled.ok) return compiled.error;
+    return std::nullopt;
+}
 
 // A file that no row changes is the same for every device: its check is made once.
 struct Shared_Checks {
@@ -170,7 +201,7 @@ Shared_Checks Unchanged_File_Checks(const Fleet& fleet, const Shared_State& stat
 }
 
 Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_Checks& shared,
-                            const Shared_State& state) {
+                            const Shared_State& state, bool trial_compile) {
     Device_Outcome outcome;
     const Project_Texts effective = Effective_Configuration(fleet, row);
     const Par_Values values = effective[0] ? Read_ParGen_Text(*effective[0]).values : Par_Defaults();
@@ -186,8 +217,12 @@ Device_Outcome Check_Device(const Fleet& fleet, std::size_t row, const Shared_Ch
         if (check.status == Check_Status::Failed)
             outcome.problems.push_back({0, {}, shown, std::string(check.name) + ": " + check.message});
     }
+    if (trial_compile && outcome.problems.empty())
+        if (const auto failed = Trial_Compile(effective))
+            outcome.problems.push_back({0, {}, shown, state.Text(2127) + *failed});
     outcome.client_id = Trim(Par_Text(values, Par("MQTT_Client_ID")));
-    outcome.opc_ua_address = Octets_Text(values, Par("OPC_UA_Server_IP1"));
+    if (Trim(Par_Text(values, Par("Eth_Conn_DHCP_Cable"))) != "1")
+        outcome.opc_ua_address = Octets_Of(values, Par("OPC_UA_Server_IP1"));
     return outcome;
 }
 
@@ -279,29 +314,32 @@ Project_Texts Effective_Configuration(const Fleet& fleet, std::size_t row) {
                                              : Substitute_Placeholders(*fleet.texts[i], values);
     if (!Has_Parameter_Columns(fleet)) return effective;
 
-    pugi::xml_document document;
     if (effective[0]) {
         // A file the readers cannot take stays as it is: its check says why.
+        pugi::xml_document document;
         if (Load_Xml_Text(*effective[0], document).status != Xml_Load_Status::Ok) return effective;
         if (First_Node(document).type() != pugi::node_element) return effective;
     } else {
-        document.append_child(ParGen_Root);
+        effective[0] = "<" + std::string(ParGen_Root) + "/>";
     }
-    const pugi::xml_node root = First_Node(document);
+    // Each cell changes the text of its element and no other byte: the template's certificates
+    // keep their &#13; and everything else its form.
+    std::string& par_gen = *effective[0];
+    auto set = [&](const char* name, std::string_view value) {
+        if (auto changed = Set_Root_Child_Text(par_gen, name, value)) par_gen = std::move(*changed);
+    };
     for (std::size_t c = 0; c < fleet.columns.size(); ++c) {
         const Fleet_Column& column = fleet.columns[c];
         const std::string cell = Expand_Cell(fleet.table.rows[row][c], values);
         if (column.kind == Fleet_Column_Kind::Parameter) {
-            Set_Element(root, Par_Elements[column.element].name, cell);
+            set(Par_Elements[column.element].name, cell);
         } else if (column.kind == Fleet_Column_Kind::Address_Group) {
             const IP_Address_Check address_cell = Check_IP_Address(Trim(cell));
             if (!address_cell.ok) continue; // the check names the cell
             for (int k = 0; k < 4; ++k)
-                Set_Element(root, Par_Elements[column.element + k].name,
-                            address_cell.octets[static_cast<std::size_t>(k)]);
+                set(Par_Elements[column.element + k].name, address_cell.octets[static_cast<std::size_t>(k)]);
         }
     }
-    effective[0] = Xml_To_String(document);
     return effective;
 }
 
@@ -321,47 +359,69 @@ void Run_Parallel(std::size_t count, unsigned threads, const std::function<void(
     worker();
 }
 
-Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads) {
+Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads, bool trial_compile) {
     Fleet_Check result;
     const std::size_t count = fleet.table.rows.size();
     result.device_ok.assign(count, true);
 
-    // Placeholders with no column to fill them.
-    for (const auto& [file, names] : Project_Placeholders(fleet.texts))
-        for (const std::string& name : names) {
-            const bool filled =
-                name == Fleet_Device_Column || name == Fleet_Address_Column ||
-                std::any_of(fleet.columns.begin(), fleet.columns.end(), [&](const Fleet_Column& c) {
-                    return c.kind == Fleet_Column_Kind::Placeholder && c.name == name;
-                });
-            if (!filled) result.problems.push_back({0, {}, {}, Fill_Text(state.Text(2116), {name, file})});
+    // Placeholders with no column to fill them, and "{{" that start no placeholder: either would
+    // reach every gateway as it stands. Each named with its file and line.
+    for (std::size_t i = 0; i < fleet.texts.size(); ++i) {
+        if (!fleet.texts[i]) continue;
+        const std::string_view text = *fleet.texts[i];
+        const char* file = Project_File_Names[i];
+        const std::vector<Placeholder_Spot> spots =
+            fleet.spots_found ? fleet.spots[i] : Find_Placeholder_Spots(text);
+        std::vector<std::string> reported;
+        for (const Placeholder_Spot& spot : spots) {
+            if (Is_Row_Placeholder(fleet, spot.name) ||
+                std::find(reported.begin(), reported.end(), spot.name) != reported.end())
+                continue;
+            reported.push_back(spot.name);
+            result.problems.push_back(
+                {0,
+                 {},
+                 {},
+                 Fill_Text(state.Text(2116), {spot.name, file, std::to_string(Line_At(text, spot.at))})});
         }
+        for (const Stray_Braces& braces : Find_Stray_Braces(text))
+            result.problems.push_back(
+                {0,
+                 {},
+                 {},
+                 Fill_Text(state.Text(2192), {braces.text, file, std::to_string(Line_At(text, braces.at))})});
+    }
+    // Such a problem is every device's: none of them passes.
+    const bool table_fails = !result.problems.empty();
 
     std::vector<Device_Outcome> outcomes(count);
     const Shared_Checks shared = Unchanged_File_Checks(fleet, state);
-    Run_Parallel(count, threads,
-                 [&](std::size_t row) { outcomes[row] = Check_Device(fleet, row, shared, state); });
+    Run_Parallel(count, threads, [&](std::size_t row) {
+        outcomes[row] = Check_Device(fleet, row, shared, state, trial_compile);
+    });
 
     // Repeats among the devices: each names the first row that has the value.
-    std::map<std::string, std::size_t> names, addresses, client_ids, servers;
-    auto repeated = [](std::map<std::string, std::size_t>& seen, const std::string& key, std::size_t row) {
+    std::map<std::string, std::size_t> names, client_ids;
+    std::map<std::uint32_t, std::size_t> addresses, servers;
+    auto repeated = [](auto& seen, const auto& key, std::size_t row) {
         return seen.emplace(key, row).first->second;
     };
     for (std::size_t row = 0; row < count; ++row) {
         Device_Outcome& outcome = outcomes[row];
         const int line = fleet.table.lines[row];
         const std::string device = Fleet_Device_Name(fleet, row);
-        // Folder names are compared without case: Line1 and line1 are one folder on many disks.
+        // Folder names are compared without case: Line1 and line1 (Ä and ä) are one folder on many
+        // disks.
         if (!device.empty())
-            if (const std::size_t first = repeated(names, Lower_Ascii(device), row); first != row)
+            if (const std::size_t first = repeated(names, Fold_Device_Name(device), row); first != row)
                 outcome.problems.push_back(
                     {line,
                      Fleet_Device_Column,
                      {},
                      Fill_Text(state.Text(2113), {std::to_string(fleet.table.lines[first])})});
-        const std::string address = Fleet_Device_Address(fleet, row);
-        if (Check_IP_Address(address).ok)
-            if (const std::size_t first = repeated(addresses, address, row); first != row)
+        // Addresses as numbers: 127.0.0.11 and 127.0.0.011 are one gateway.
+        if (const auto address = Fleet_Address_Number(Fleet_Device_Address(fleet, row)))
+            if (const std::size_t first = repeated(addresses, *address, row); first != row)
                 outcome.problems.push_back({line,
                                             Fleet_Address_Column,
                                             {},
@@ -370,10 +430,11 @@ Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned 
             if (const std::size_t first = repeated(client_ids, outcome.client_id, row); first != row)
                 outcome.problems.push_back(
                     {0, {}, device, Fill_Text(state.Text(2117), {Fleet_Device_Name(fleet, first)})});
-        if (const std::size_t first = repeated(servers, outcome.opc_ua_address, row); first != row)
-            outcome.problems.push_back(
-                {0, {}, device, Fill_Text(state.Text(2118), {Fleet_Device_Name(fleet, first)})});
-        result.device_ok[row] = outcome.problems.empty();
+        if (outcome.opc_ua_address)
+            if (const std::size_t first = repeated(servers, *outcome.opc_ua_address, row); first != row)
+                outcome.problems.push_back(
+                    {0, {}, device, Fill_Text(state.Text(2118), {Fleet_Device_Name(fleet, first)})});
+        result.device_ok[row] = outcome.problems.empty() && !table_fails;
         result.problems.insert(result.problems.end(), outcome.problems.begin(), outcome.problems.end());
     }
     return result;

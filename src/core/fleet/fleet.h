@@ -72,8 +72,11 @@ struct Fleet_Check {
     bool ok() const { return problems.empty(); }
 };
 
-// Runs the device checks on `threads` threads (0: one per core).
-Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads = 0);
+// Runs the device checks on `threads` threads (0: one per core). Each device that passes them is
+// compiled on trial, so that passing means the compile passes; a caller that compiles the devices
+// right after (and reports each that fails) may leave that out.
+Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads = 0,
+                        bool trial_compile = true);
 
 // Runs work(i) for i in [0, count) on `threads` threads (0: one per core) until `stop` is set
 // (the items already started end first).

@@ -2,6 +2,7 @@
 
 #include "core/app/file_util.h"
 #include "core/app/text_util.h"
+#include "core/fleet/fleet_keys.h"
 #include "core/image/USaveBincc.h"
 
 #include <filesystem>
@@ -18,25 +19,29 @@ std::string Reason(const std::error_code& error) {
     return error.message();
 }
 
-// Replaces `target` by the folder `built`: the old folder steps aside first and comes back if
-// the new one cannot take its place.
+// Puts the compiled folder `built` in the place of `target`. A new device folder is renamed into
+// place whole; an existing one keeps whatever else it holds (notes, copies): only the files the
+// compile makes are replaced, each whole, and a project file the template no longer has goes.
 std::optional<std::string> Put_In_Place(const fs::path& built, const fs::path& target) {
     std::error_code error;
-    const fs::path aside = target.parent_path() / ("." + target.filename().string() + ".old");
-    fs::remove_all(aside, error);
-    const bool had_old = fs::exists(target, error);
-    if (had_old) {
-        fs::rename(target, aside, error);
-        if (error) return target.string() + " (" + Reason(error) + ")";
+    auto failed = [&](const fs::path& path) { return path.string() + " (" + Reason(error) + ")"; };
+    if (!fs::exists(target, error)) {
+        fs::rename(built, target, error);
+        if (error) return failed(target);
+        return std::nullopt;
     }
-    fs::rename(built, target, error);
-    if (error) {
-        const std::string reason = target.string() + " (" + Reason(error) + ")";
-        std::error_code ignored;
-        if (had_old) fs::rename(aside, target, ignored);
-        return reason;
+    std::vector<fs::path> made(std::begin(Project_File_Names), std::end(Project_File_Names));
+    for (const char* bank : Bank_File_Names) made.push_back(fs::path("bin") / bank);
+    fs::create_directories(target / "bin", error);
+    if (error) return failed(target / "bin");
+    for (const fs::path& file : made) {
+        if (fs::exists(built / file, error))
+            fs::rename(built / file, target / file, error);
+        else
+            fs::remove(target / file, error);
+        if (error) return failed(target / file);
     }
-    fs::remove_all(aside, error);
+    fs::remove_all(built, error);
     return std::nullopt;
 }
 
@@ -55,8 +60,8 @@ Device_Compile Compile_Fleet_Device(const Fleet& fleet, std::size_t row, const S
         outcome.message = reason;
         return outcome;
     };
-    if (outcome.device.empty() || outcome.device.front() == '.' || !Is_Plain_Name(outcome.device))
-        return fail(state.Text(2112));
+    if (const std::string fault = Device_Name_Problem(outcome.device, state); !fault.empty())
+        return fail(fault);
 
     const fs::path target(outcome.folder);
     const fs::path built = target.parent_path() / ("." + outcome.device + ".new");

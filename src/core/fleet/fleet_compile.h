@@ -1,8 +1,10 @@
 #pragma once
 // Compiling a fleet: each device's effective configuration into FOLDER/fleet/<Device>/, its
 // three project files and bin/bank1.bin to bank3.bin, so that every command that takes a
-// configuration folder works on a device folder. A device folder is built under a temporary
-// name and renamed into place whole: a failure, a stop or a crash never leaves it half-written.
+// configuration folder works on a device folder. A device's files are built in a temporary
+// folder first: a failure or a stop leaves the previous ones as they were. A new device folder is
+// renamed into place whole; in an existing one each compiled file replaces its predecessor whole,
+// and nothing else in the folder is touched.
 
 #include "core/app/shared_state.h"
 #include "core/fleet/fleet.h"

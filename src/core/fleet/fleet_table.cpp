@@ -37,6 +37,19 @@ bool Starts_As_Parameter(std::string_view name) {
     });
 }
 
+// The elements of ParGen.xml a column sets: [first, last).
+std::pair<int, int> Elements_Set(const Fleet_Column& column) {
+    if (column.kind == Fleet_Column_Kind::Parameter) return {column.element, column.element + 1};
+    if (column.kind == Fleet_Column_Kind::Address_Group) return {column.element, column.element + 4};
+    return {0, 0};
+}
+
+bool Sets_Same_Element(const Fleet_Column& a, const Fleet_Column& b) {
+    const auto [a_first, a_last] = Elements_Set(a);
+    const auto [b_first, b_last] = Elements_Set(b);
+    return a_first < a_last && b_first < b_last && a_first < b_last && b_first < a_last;
+}
+
 } // namespace
 
 Fleet_Column Classify_Fleet_Column(std::string_view name) {
@@ -91,6 +104,13 @@ Fleet_Read Read_Fleet_Csv(std::string_view bytes, const Shared_State& state) {
             table.header.begin() + static_cast<std::ptrdiff_t>(i))
             result.problems.push_back({header.line, column, {}, state.Text(2105)});
         const Fleet_Column kind = Classify_Fleet_Column(name);
+        // Two columns that set one element: the later would win without a word.
+        for (std::size_t j = 0; j < i; ++j)
+            if (Sets_Same_Element(kind, Classify_Fleet_Column(table.header[j])) && table.header[j] != name) {
+                result.problems.push_back(
+                    {header.line, column, {}, Fill_Text(state.Text(2197), {table.header[j]})});
+                break;
+            }
         if (kind.kind == Fleet_Column_Kind::Unknown)
             result.problems.push_back({header.line, column, {}, state.Text(2107)});
         else if (kind.kind == Fleet_Column_Kind::Placeholder && !Is_Placeholder_Name(name))

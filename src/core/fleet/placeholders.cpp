@@ -1,6 +1,7 @@
 #include "core/fleet/placeholders.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace cfr {
 namespace {
@@ -24,14 +25,8 @@ std::size_t Placeholder_At(std::string_view xml, std::size_t at, std::size_t end
 
 void Append_Escaped(std::string& out, std::string_view value, Context context) {
     if (context == Context::CData) {
-        // "]]>" would end the section: close it after "]]" and open a new one before ">".
-        std::size_t from = 0;
-        for (std::size_t at = value.find("]]>"); at != std::string_view::npos; at = value.find("]]>", from)) {
-            out.append(value.substr(from, at + 2 - from));
-            out += "]]><![CDATA[";
-            from = at + 2;
-        }
-        out.append(value.substr(from));
+        // Only values that fit a CDATA section come here (see Fits_CData).
+        out.append(value);
         return;
     }
     for (const char c : value) {
@@ -55,7 +50,8 @@ void Append_Escaped(std::string& out, std::string_view value, Context context) {
             out += context == Context::Attribute ? "&#10;" : "\n";
             break;
         case '\r':
-            out += context == Context::Attribute ? "&#13;" : "\r";
+            // A raw one would reach the reader as a line feed.
+            out += "&#13;";
             break;
         case '\t':
             out += context == Context::Attribute ? "&#9;" : "\t";
@@ -63,6 +59,59 @@ void Append_Escaped(std::string& out, std::string_view value, Context context) {
         default:
             out.push_back(c);
         }
+    }
+}
+
+// A CDATA section cannot hold its end marker, and the reader turns a carriage return in it into a
+// line feed.
+bool Fits_CData(std::string_view value) {
+    return value.find("]]>") == std::string_view::npos && value.find('\r') == std::string_view::npos;
+}
+
+// Bytes of a CDATA section written as element text instead: the reader's line break rule first
+// (CR LF and a lone CR are a line feed in the section), then escaped.
+void Append_CData_As_Text(std::string& out, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+// The "{{" in text[begin, end) that start no placeholder whose name `known` takes. "{{{Name}}"
+// is a brace before a placeholder.
+void Find_Stray(std::string_view text, std::size_t begin, std::size_t end,
+                const std::function<bool(std::string_view)>& known, std::vector<Stray_Braces>& found) {
+    const std::string_view upto = text.substr(0, end);
+    for (std::size_t at = upto.find("{{", begin); at != std::string_view::npos;) {
+        std::string_view name;
+        if (const std::size_t length = Placeholder_At(text, at, end, name); length != 0 && known(name)) {
+            at = upto.find("{{", at + length);
+            continue;
+        }
+        if (at + 2 < end && text[at + 2] == '{') {
+            at = upto.find("{{", at + 1);
+            continue;
+        }
+        // What stands there: up to the closing braces when they are near (a name somewhat too
+        // long), else a short stretch.
+        const std::size_t close = upto.find("}}", at + 2);
+        const std::size_t shown_end =
+            close != std::string_view::npos && close - at <= 2 * Placeholder_Name_Max
+                ? close + 2
+                : std::min(end, at + 24);
+        found.push_back({at, std::string(text.substr(at, shown_end - at))});
+        at = upto.find("{{", at + 2);
     }
 }
 
@@ -161,7 +210,12 @@ std::vector<Placeholder_Spot> Find_Placeholder_Spots(std::string_view xml) {
                     at = upto.find("{{", at + 1);
                     continue;
                 }
-                spots.push_back({at, length, std::string(name), context});
+                Placeholder_Spot spot{at, length, std::string(name), context};
+                if (context == Context::CData) {
+                    spot.section_at = begin - 9;
+                    spot.section_end = end < xml.size() ? end + 3 : 0;
+                }
+                spots.push_back(std::move(spot));
                 at = upto.find("{{", at + length);
             }
         },
@@ -174,7 +228,34 @@ std::string Fill_Placeholder_Spots(std::string_view xml, const std::vector<Place
     std::string out;
     out.reserve(xml.size() + xml.size() / 8);
     std::size_t from = 0;
-    for (const Placeholder_Spot& spot : spots) {
+    for (std::size_t i = 0; i < spots.size();) {
+        const Placeholder_Spot& spot = spots[i];
+        if (spot.context == Context::CData && spot.section_end != 0) {
+            // The spots of this section; when one value cannot stand in it, it becomes element text.
+            std::size_t last = i;
+            bool as_text = false;
+            for (; last < spots.size() && spots[last].context == Context::CData &&
+                   spots[last].section_at == spot.section_at;
+                 ++last)
+                if (const auto value = values(spots[last].name); value && !Fits_CData(*value)) as_text = true;
+            if (as_text) {
+                out.append(xml.substr(from, spot.section_at - from));
+                std::size_t pos = spot.section_at + 9;
+                for (std::size_t k = i; k < last; ++k) {
+                    Append_CData_As_Text(out, xml.substr(pos, spots[k].at - pos));
+                    if (const auto value = values(spots[k].name))
+                        Append_Escaped(out, *value, Context::Text);
+                    else
+                        Append_CData_As_Text(out, xml.substr(spots[k].at, spots[k].length));
+                    pos = spots[k].at + spots[k].length;
+                }
+                Append_CData_As_Text(out, xml.substr(pos, spot.section_end - 3 - pos));
+                from = spot.section_end;
+                i = last;
+                continue;
+            }
+        }
+        ++i;
         const std::optional<std::string_view> value = values(spot.name);
         if (!value) continue; // the placeholder stays as it is
         out.append(xml.substr(from, spot.at - from));
@@ -187,6 +268,111 @@ std::string Fill_Placeholder_Spots(std::string_view xml, const std::vector<Place
 
 std::string Substitute_Placeholders(std::string_view xml, const Placeholder_Values& values) {
     return Fill_Placeholder_Spots(xml, Find_Placeholder_Spots(xml), values);
+}
+
+std::vector<Stray_Braces> Find_Stray_Braces(std::string_view xml) {
+    std::vector<Stray_Braces> found;
+    if (xml.find("{{") == std::string_view::npos) return found;
+    const auto any = [](std::string_view) { return true; };
+    Scan_Xml(
+        xml, [&](std::size_t begin, std::size_t end, Context) { Find_Stray(xml, begin, end, any, found); },
+        [](std::size_t, std::size_t) {});
+    return found;
+}
+
+std::vector<Stray_Braces> Find_Stray_Braces_In_Text(std::string_view text,
+                                                    const std::function<bool(std::string_view)>& known) {
+    std::vector<Stray_Braces> found;
+    Find_Stray(text, 0, text.size(), known, found);
+    return found;
+}
+
+int Line_At(std::string_view text, std::size_t at) {
+    const std::string_view before = text.substr(0, std::min(at, text.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
+std::optional<std::string> Set_Root_Child_Text(std::string_view xml, std::string_view name,
+                                               std::string_view value) {
+    std::string text;
+    Append_Escaped(text, value, Context::Text);
+    const std::size_t n = xml.size();
+    auto after = [&](std::size_t from, std::string_view marker) {
+        const std::size_t at = xml.find(marker, from);
+        return at == std::string_view::npos ? n : at + marker.size();
+    };
+    // The end of the tag starting at `lt` (after its ">"), quoted attribute values skipped.
+    auto tag_end = [&](std::size_t lt) {
+        std::size_t j = lt + 1;
+        while (j < n && xml[j] != '>') {
+            if (xml[j] == '"' || xml[j] == '\'') {
+                const std::size_t close = xml.find(xml[j], j + 1);
+                j = close == std::string_view::npos ? n : close + 1;
+            } else {
+                ++j;
+            }
+        }
+        return j < n ? j + 1 : 0;
+    };
+    auto tag_name = [&](std::size_t from) {
+        std::size_t j = from;
+        while (j < n && xml[j] != '>' && xml[j] != '/' && static_cast<unsigned char>(xml[j]) > ' ') ++j;
+        return xml.substr(from, j - from);
+    };
+    int depth = 0;
+    bool root_seen = false;
+    std::size_t content_at = 0; // of the element found, while inside it
+    bool inside = false;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t lt = xml.find('<', i);
+        if (lt == std::string_view::npos) break;
+        if (xml.compare(lt, 4, "<!--") == 0) {
+            i = after(lt + 4, "-->");
+        } else if (xml.compare(lt, 9, "<![CDATA[") == 0) {
+            i = after(lt + 9, "]]>");
+        } else if (xml.compare(lt, 2, "<?") == 0) {
+            i = after(lt + 2, "?>");
+        } else if (xml.compare(lt, 2, "<!") == 0) {
+            i = after(lt + 2, ">");
+        } else if (xml.compare(lt, 2, "</") == 0) {
+            const std::size_t end = tag_end(lt);
+            if (end == 0) return std::nullopt;
+            --depth;
+            if (inside && depth == 1) {
+                return std::string(xml.substr(0, content_at)) + text + std::string(xml.substr(lt));
+            }
+            if (depth == 0) {
+                // The root's end: the element was not there.
+                return std::string(xml.substr(0, lt)) + "<" + std::string(name) + ">" + text + "</" +
+                       std::string(name) + ">" + std::string(xml.substr(lt));
+            }
+            i = end;
+        } else {
+            const std::size_t end = tag_end(lt);
+            if (end == 0) return std::nullopt;
+            const bool empty = xml[end - 2] == '/';
+            if (depth == 0) {
+                if (root_seen) return std::nullopt;
+                root_seen = true;
+                if (empty) {
+                    // <Root/> becomes <Root><Name>value</Name></Root>.
+                    const std::string_view root = tag_name(lt + 1);
+                    return std::string(xml.substr(0, end - 2)) + "><" + std::string(name) + ">" + text +
+                           "</" + std::string(name) + "></" + std::string(root) + ">" +
+                           std::string(xml.substr(end));
+                }
+            } else if (depth == 1 && !inside && tag_name(lt + 1) == name) {
+                if (empty)
+                    return std::string(xml.substr(0, end - 2)) + ">" + text + "</" + std::string(name) + ">" +
+                           std::string(xml.substr(end));
+                inside = true;
+                content_at = end;
+            }
+            if (!empty) ++depth;
+            i = end;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace cfr

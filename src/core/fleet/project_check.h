@@ -1,6 +1,9 @@
 #pragma once
 // The checks `cfr117-cli check` runs on a configuration: each project file with the check its
-// editor runs on OK. The fleet runs the very same checks on each device's effective files.
+// editor runs on OK, then what the editors let pass but the gateway cannot use (an MQTT port or
+// keep-alive its 16-bit field would cut to another number, a wildcard in a topic it publishes to;
+// the windows keep taking them). The fleet runs the very same checks on each device's effective
+// files.
 
 #include "core/app/shared_state.h"
 

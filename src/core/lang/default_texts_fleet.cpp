@@ -24,7 +24,7 @@ constexpr Default_Text texts[] = {
     {2113, "the same device name as line %1"},
     {2114, "not an IPv4 address such as 192.168.0.10"},
     {2115, "the same address as device %1"},
-    {2116, "the placeholder {{%1}} in %2 has no column in the fleet table"},
+    {2116, "the placeholder {{%1}} in %2, line %3, has no column in the fleet table"},
     {2117, "the same MQTT client identifier as device %1: two gateways with one identifier throw each other "
            "off the broker"},
     {2118, "the same OPC UA server address as device %1"},
@@ -95,6 +95,20 @@ constexpr Default_Text texts[] = {
     {2179, "Fleet.csv has changes that were not saved. Discard them?"},
     {2180, "The fleet is updating its gateways: one update at a time. Update this gateway once the fleet has "
            "ended or was stopped."},
+    {2190, "not a device address: four numbers 0 to 255 without leading zeros, signs or blanks, not 0.x.x.x, "
+           "multicast or broadcast"},
+    {2191,
+     "%1 is not replaced: parameter and address cells take {{Device}}, {{Address}} and the placeholders "
+     "of the table's other columns, other cells are taken as they stand"},
+    {2192, "%1 in %2, line %3, is not a placeholder {{Name}} (letters, digits, \"_\" and \"-\", at most 64): "
+           "it would reach every gateway as it stands"},
+    {2193, "a control character (U+%1) at character %2"},
+    {2194, "the name is too long for a folder name: at most %1 bytes"},
+    {2195, "the name is reserved on Windows (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also with an "
+           "extension)"},
+    {2196, "the name ends with a dot, which Windows drops"},
+    {2197, "the column sets the same parameter as column %1"},
+    {2198, "out of range 0..255"},
 };
 
 } // namespace

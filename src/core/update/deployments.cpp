@@ -26,6 +26,22 @@ std::string Bin_Folder(const std::string& project_dir) {
     return Join_Path(project_dir, "bin");
 }
 
+// A dotted address in one spelling ("127.0.0.011" is 127.0.0.11), so that every spelling of one
+// gateway files and finds the same records; any other text as it stands.
+std::string Address_Form(std::string_view address) {
+    std::string form;
+    std::size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && (at >= address.size() || address[at++] != '.')) return std::string(address);
+        int value = 0, digits = 0;
+        for (; at < address.size() && address[at] >= '0' && address[at] <= '9' && digits < 4; ++at, ++digits)
+            value = value * 10 + (address[at] - '0');
+        if (digits == 0 || digits > 3 || value > 255) return std::string(address);
+        form += (part > 0 ? "." : "") + std::to_string(value);
+    }
+    return at == address.size() ? form : std::string(address);
+}
+
 // The address as typed may hold anything: only digits and dots go into a folder name.
 std::string Address_Part(std::string_view address) {
     std::string part;
@@ -56,11 +72,11 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     record.time = Utc_Time_Text(input.time);
     record.user = input.who.user;
     record.host = input.who.host;
-    record.address = input.address;
+    record.address = Address_Form(input.address);
     record.option_index = input.option_index;
     record.read_back = input.read_back;
 
-    const std::string address_part = Address_Part(input.address);
+    const std::string address_part = Address_Part(record.address);
     const std::string root = Join_Path(project_dir, Deployments_Folder);
     std::string name = Utc_Stamp_Text(input.time) + "-" + address_part;
     for (int n = 2; fs::exists(Join_Path(root, name)); ++n)
@@ -191,17 +207,19 @@ std::vector<Deployment_Record> Read_Deployments(const std::string& project_dir) 
 }
 
 std::optional<Deployment_Record> Last_Deployment(const std::string& project_dir, std::string_view address) {
-    // Only the folders whose name carries the address are read, newest first.
-    const std::string part = "-" + Address_Part(address);
+    // Only the folders whose name carries the address are read, newest first; a record written
+    // before addresses had one spelling carries it as it was typed.
+    const std::string wanted = Address_Form(address);
+    const std::string part = Address_Part(wanted);
     const std::vector<std::string> folders = Record_Folders(project_dir);
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         const std::string name = fs::path(*it).filename().string();
         const std::size_t at = name.find('-');
-        if (at == std::string::npos || name.compare(at, part.size(), part) != 0) continue;
-        const std::size_t end = at + part.size();
-        if (end != name.size() && name[end] != '-') continue;
+        if (at == std::string::npos) continue;
+        const std::size_t end = std::min(name.find('-', at + 1), name.size());
+        if (Address_Form(name.substr(at + 1, end - at - 1)) != part) continue;
         Deployment_Record record = Read_Deployment_Record(*it);
-        if (record.address == address) return record;
+        if (Address_Form(record.address) == wanted) return record;
     }
     return std::nullopt;
 }
