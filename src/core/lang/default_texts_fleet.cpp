@@ -58,14 +58,14 @@ constexpr Default_Text texts[] = {
     {2144, "Many gateways from one configuration"},
     {2145, "Line 1 names the columns: Device, Address, parameters of ParGen.xml and placeholders. Each "
            "further line is one device."},
-    {2146, "Save"},
+    {2146, "&Save"},
     {2147, "Import CSV..."},
     {2148, "Export CSV..."},
-    {2149, "Check"},
-    {2150, "Compile"},
-    {2151, "Update Selected"},
-    {2152, "Stop"},
-    {2153, "Close"},
+    {2149, "&Check"},
+    {2150, "Co&mpile"},
+    {2151, "&Update Selected"},
+    {2152, "S&top"},
+    {2153, "C&lose"},
     {2154, "Updates the devices selected in the list below, one after the other"},
     {2155, "Runs the desk twin of every device of the saved fleet table"},
     {2156, "Device"},
@@ -95,6 +95,17 @@ constexpr Default_Text texts[] = {
     {2179, "Fleet.csv has changes that were not saved. Discard them?"},
     {2180, "The fleet is updating its gateways: one update at a time. Update this gateway once the fleet has "
            "ended or was stopped."},
+    {2190, "the updater ended with exit code %1"},
+    {2191, "the updater was ended by signal %1"},
+    {2192, "%1 devices: %2 updated, %3 updater failed, %4 not updated"},
+    {2193,
+     "stopped: the updater of %1 still runs after the wait limit; no other device starts while it runs"},
+    {2194, "the wait was stopped; the updater goes on by itself"},
+    {2195, "not in the saved Fleet.csv: save the sheet, then update"},
+    {2196, "the job failed: %1"},
+    {2197, "&Import CSV..."},
+    {2198, "E&xport CSV..."},
+    {2199, "Run on &Desk..."},
 };
 
 } // namespace
