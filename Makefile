@@ -2,6 +2,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 CTEST_JOBS ?= 2
 # A test that hangs fails after this many seconds instead of holding the run for ctest's 25 minutes
@@ -10,7 +11,7 @@ CTEST_TIMEOUT ?= 600
 CTEST_ARGS = --output-on-failure -j $(CTEST_JOBS) --timeout $(CTEST_TIMEOUT)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCFR117_WERROR=ON
 
-.PHONY: all deps build run install package test test-main test-package test-asan check-format format bench screenshots \
+.PHONY: all deps build run install package test test-main test-package test-asan test-tsan check-format format bench screenshots \
 	docs docs-images fuzz clean
 
 all: build
@@ -42,11 +43,12 @@ test-package: package
 	bash scripts/test-package.sh $(BUILD)
 
 # Warnings as errors, the whole suite, the Debian package, the whole suite again under ASan + UBSan,
-# every fuzz target for FUZZ_SECONDS, and the format.
+# the threaded jobs under ThreadSanitizer, every fuzz target for FUZZ_SECONDS, and the format.
 test: deps
 	$(MAKE) --no-print-directory test-main
 	$(MAKE) --no-print-directory test-package
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-format
 
@@ -58,6 +60,16 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest $(CTEST_ARGS)
+
+# The tests of the work that runs on several threads (the fleet's jobs, the history, the saves)
+# under ThreadSanitizer: only the core tests and the command they start, in a build of their own.
+TSAN_TESTS ?= Fleet*:History*:Save*
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCFR117_GUI=OFF -DCFR117_BENCH=OFF -DCFR117_TWIN=OFF \
+		-DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) --target cfr117_core_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		tests/cfr117_core_tests --gtest_filter='$(TSAN_TESTS)'
 
 check-format: deps
 	bash scripts/check-format.sh

@@ -10,14 +10,17 @@
 #include "core/app/text_util.h"
 #include "core/fleet/fleet.h"
 #include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_job.h"
 #include "core/fleet/fleet_keys.h"
 #include "core/fleet/fleet_update.h"
 #include "core/lang/text_table.h"
 #include "core/twin/twin_model.h"
 #include "core/update/icmp_echo_client.h"
 
+#include <atomic>
 #include <csignal>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include <algorithm>
@@ -85,11 +88,42 @@ int Print_Check(const Fleet& fleet, const Fleet_Check& checked, const Shared_Sta
     return checked.ok() ? 0 : 1;
 }
 
-// Ctrl+C during an update: the device being updated ends its update, the others are left.
-std::atomic<bool> stop_requested{false};
-extern "C" void On_Interrupt(int) {
-    stop_requested = true;
+// Ctrl+C, a closed terminal or SSH session (SIGHUP) and `timeout` or `kill` (SIGTERM) during an
+// update: the wait for the updater in hand ends, its record says that the command ended while it
+// ran, and no other device starts. The handler only sets the job's stop flag (a lock-free atomic).
+std::atomic<Fleet_Job*> stopping_job{nullptr};
+extern "C" void On_Stop_Signal(int) {
+    if (Fleet_Job* job = stopping_job.load()) job->Request_Stop();
 }
+
+// The handlers of the update's signals for as long as it runs; the old ones come back after.
+class Stop_Signals {
+public:
+    explicit Stop_Signals(Fleet_Job& job) {
+        stopping_job = &job;
+        struct sigaction action {};
+        action.sa_handler = On_Stop_Signal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(Signals); ++i) sigaction(Signals[i], &action, &previous[i]);
+        // A closed session must not end the command before the record is completed.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &previous_pipe);
+    }
+    ~Stop_Signals() {
+        for (std::size_t i = 0; i < std::size(Signals); ++i) sigaction(Signals[i], &previous[i], nullptr);
+        sigaction(SIGPIPE, &previous_pipe, nullptr);
+        stopping_job = nullptr;
+    }
+    Stop_Signals(const Stop_Signals&) = delete;
+    Stop_Signals& operator=(const Stop_Signals&) = delete;
+
+private:
+    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[std::size(Signals)]{};
+    struct sigaction previous_pipe {};
+};
 
 std::string Json_Text(std::string_view text) {
     std::string out = "\"";
@@ -117,6 +151,7 @@ std::string Json_Text(std::string_view text) {
     return out + "\"";
 }
 
+// Exit code 1 when a device asked does not answer: a script can tell.
 int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool ping, const Shared_State& state,
                std::ostream& out) {
     std::vector<Device_Status> devices = Fleet_Status(fleet, rows);
@@ -125,15 +160,24 @@ int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool pi
         Ping_Devices(
             devices, [] { return std::make_unique<Icmp_Echo_Client>(); }, clock);
     }
+    bool silent = false;
     for (const Device_Status& device : devices) {
         out << device.device << ' ' << device.address << ": "
             << (device.updated ? Fill_Text(state.Text(2134), {device.last_time, device.last_user,
                                                               std::to_string(device.changes)})
                                : state.Text(2133));
+        if (device.updated && !device.last_ok) out << " (" << device.last_outcome << ')';
         if (device.answers) out << "; " << state.Text(*device.answers ? 2131 : 2132);
+        if (device.answers && !*device.answers) silent = true;
         out << '\n';
     }
-    return 0;
+    return silent ? 1 : 0;
+}
+
+std::string Json_List(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Json_Text(items[i]);
+    return out + "]";
 }
 
 int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const Fleet_Update_Options& options,
@@ -150,43 +194,49 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
 
     Icmp_Echo_Client echo;
     Steady_Clock clock;
-    struct : Event_Pump {
-        void Process_Pending() override {}
-    } events;
     Posix_Program_Starter programs(true);
-    struct : Message_Box {
-        void Error(const std::string&) override {}
-        void Warning(const std::string&) override {}
-        void Information(const std::string&) override {}
-        bool Question(const std::string&) override { return false; }
-    } unused;
-    Update_Ports ports{echo, clock, events, programs, nullptr, unused, Program_Wait{}};
+    const Fleet_Update_Ports ports{echo, clock, programs, Program_Wait{}, Deployment_State::Command_Ended};
 
-    stop_requested = false;
-    auto* const previous = std::signal(SIGINT, On_Interrupt);
-    std::size_t failed = 0;
-    const auto updates = Update_Fleet(
-        state, fleet, rows, options, ports,
-        [&](const Device_Update& update, const std::string& step) {
-            if (json)
-                out << "{\"device\":" << Json_Text(update.device)
-                    << ",\"address\":" << Json_Text(update.address) << ",\"step\":" << Json_Text(step)
-                    << ",\"updated\":" << (update.ok() ? "true" : "false")
-                    << ",\"seconds\":" << Seconds_Text(update.seconds)
-                    << ",\"text\":" << Json_Text(Fleet_Update_Text(update, step, state)) << "}\n";
-            else
-                out << update.device << ' ' << update.address << ": "
-                    << Fleet_Update_Text(update, step, state) << '\n';
-            out.flush();
-            if (step == "end" && !update.ok()) ++failed;
-        },
-        &stop_requested);
-    std::signal(SIGINT, previous);
-    const std::size_t left = rows.size() - updates.size();
-    if (left != 0 && !json) out << state.Text(2141) << '\n';
-    failed += left;
-    if (!json) out << Fleet_Tally(state, 2140, rows.size(), failed) << '\n';
-    return failed == 0 ? 0 : 1;
+    Fleet_Job job(state, fleet, rows, [&](const Fleet_Event& event) {
+        if (event.step != Fleet_Step::Updater_Started && event.step != Fleet_Step::Updated) return;
+        const bool end = event.step == Fleet_Step::Updated;
+        if (json) {
+            out << "{\"device\":" << Json_Text(event.device) << ",\"address\":" << Json_Text(event.address)
+                << ",\"step\":" << Json_Text(end ? "end" : "started")
+                << ",\"updated\":" << (event.ok ? "true" : "false");
+            if (end) {
+                out << ",\"seconds\":" << Seconds_Text(event.update->seconds);
+                if (event.update->outcome == Update_Outcome::Updater_Ended ||
+                    event.update->outcome == Update_Outcome::Updater_Failed) {
+                    const Program_Exit& exit = event.update->report.exit;
+                    out << (exit.signal != 0 ? ",\"signal\":" : ",\"exit_code\":")
+                        << (exit.signal != 0 ? exit.signal : exit.code);
+                }
+            }
+            out << ",\"text\":" << Json_Text(event.text) << "}\n";
+        } else {
+            out << event.device << ' ' << event.address << ": " << event.text << '\n';
+        }
+        out.flush();
+    });
+    Fleet_Job_Result result;
+    {
+        const Stop_Signals signals(job);
+        result = job.Update(options, ports);
+    }
+    if (json) {
+        out << "{\"devices\":" << result.devices << ",\"updated\":" << result.done
+            << ",\"updater_failed\":" << result.updater_failed
+            << ",\"stopped\":" << (result.stopped ? "true" : "false");
+        if (!result.still_running.empty()) out << ",\"still_running\":" << Json_Text(result.still_running);
+        if (!result.failure.empty()) out << ",\"failure\":" << Json_Text(result.failure);
+        out << ",\"not_updated\":" << Json_List(result.not_done)
+            << ",\"text\":" << Json_Text(result.lines.empty() ? std::string() : result.lines.back()) << "}\n";
+    } else {
+        for (const std::string& line : result.lines) out << line << '\n';
+    }
+    out.flush();
+    return result.not_done.empty() && result.failure.empty() ? 0 : 1;
 }
 
 } // namespace
@@ -270,6 +320,10 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!rows) return 2;
 
     if (action == "status") return Run_Status(fleet, *rows, ping, state, out);
+    // The update's job checks the table first and compiles each device just before it goes to the
+    // updater.
+    if (action == "update")
+        return Run_Update(fleet, *rows, update_options, json, program_dir, state, out, err);
     // A compile that follows reports each device it cannot compile: no trial compile before it.
     const Fleet_Check checked = Check_Fleet(fleet, state, 0, action == "check");
     if (action == "check") return Print_Check(fleet, checked, state, out);
@@ -278,9 +332,6 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << state.Text(2129) << '\n';
         return 1;
     }
-    // The update compiles each device just before it goes to the updater.
-    if (action == "update")
-        return Run_Update(fleet, *rows, update_options, json, program_dir, state, out, err);
     std::size_t failed = 0;
     const auto compiled_devices = Compile_Fleet(fleet, *rows, state, 0, [&](const Device_Compile& compiled) {
         out << compiled.device << ": " << Fleet_Compile_Text(compiled, state) << '\n' << std::flush;

@@ -256,12 +256,14 @@ const std::vector<Command_Details>& Details() {
           {"--listen ADDR, --json, --pki DIR", "twin: as for `twin`"},
           {"status", "per device its address, the time and user of its last update from this configuration "
                      "and the number of changes since"},
-          {"--ping", "status: also whether each device answers now (the update's own check, all at once)"},
+          {"--ping", "status: also whether each device answers now (the update's own check, all at once); "
+                     "exit code 1 when one does not"},
           {"update", "updates each device in turn as the update dialog does"},
           {"--option 0|1|2", "update: firmware and configuration (0, the default), firmware only (1), "
                              "configuration only (2)"},
           {"--read-back", "update: the updater reads the configuration back"},
-          {"--json", "update: one JSON object per line"},
+          {"--json", "update: one JSON object per line, the last one the outcome: counts, whether it "
+                     "stopped, and every device not updated"},
           {"--program-dir DIR",
            "update: the program folder with the job file, the updater and `MASTER`, as "
            "`cfr117 --program-dir` takes it; else the portable copy's or the XDG folder"}},
@@ -299,14 +301,21 @@ const std::vector<Command_Details>& Details() {
           "`twin` runs the twin of each device as `twin` runs one configuration, all in one process, each "
           "with "
           "its own client identifier and topics; `--count` and `--same-client-id` do not apply.",
-          "`update` compiles each device and runs the update dialog's work on it, one device after the other "
-          "(the updater takes its one job from beside itself): the reachability check, the job file, the "
-          "updater with the dialog's wait of at most 150 seconds (an updater still running then is left and "
-          "reported for that device), and a deployment record in `PROJECT_DIR/deployments`. It prints a line "
-          "when a device answered and its updater started, and one when its update ended, with the seconds; "
-          "Ctrl+C stops after the device being updated."},
+          "`update` checks the table, then compiles each device and runs the update dialog's work on it, "
+          "one device after the other (the updater takes its one job from beside itself): the reachability "
+          "check, the job file, the updater with the dialog's wait of at most 150 seconds, and a deployment "
+          "record in `PROJECT_DIR/deployments`, written when the updater starts and completed with how it "
+          "ended. A device counts as updated only when its updater ended with exit code 0; another exit code "
+          "is reported with the code and counted apart. An updater still running after 150 seconds is left "
+          "running and the fleet stops there, naming the device: the next device's job would replace the "
+          "job file of the updater at work. It prints a line when a device answered and its updater "
+          "started, and one when its update ended, with the seconds. Ctrl+C, SIGTERM (`timeout`, `kill`) "
+          "and SIGHUP (a closed terminal or SSH session) end the wait for the updater in hand (the updater "
+          "goes on), complete its record as \"the command ended while the updater ran\" and start no other "
+          "device."},
          {{"0", "every device passed (and was compiled, or updated)"},
-          {"1", "the table or a device has a problem, or a device was not compiled or not updated"},
+          {"1", "the table or a device has a problem, a device was not compiled or not updated, or "
+                "(status --ping) a device does not answer"},
           {"2", "wrong arguments, PROJECT_DIR is not a folder or has no `Fleet.csv`, or an unknown device"}},
          {"cfr117-cli fleet PROJECTS/Packaging check", "cfr117-cli fleet PROJECTS/Packaging compile",
           "cfr117-cli inspect PROJECTS/Packaging/fleet/Line2",

@@ -3,6 +3,7 @@
 
 #include "core/fleet/fleet.h"
 #include "core/fleet/fleet_compile.h"
+#include "core/fleet/fleet_job.h"
 #include "core/fleet/fleet_sheet.h"
 #include "core/fleet/fleet_update.h"
 #include "core/fleet/placeholders.h"
@@ -15,11 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
+#include <spawn.h>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace cfr {
 namespace {
@@ -528,59 +540,212 @@ constexpr const char* Three_Lines =
     "Device,Address,Line,OPC_UA_Server_IP\n"
     "L1,127.0.0.11,A,127.0.9.11\nL2,127.0.0.12,B,127.0.9.12\nL3,127.0.0.13,C,127.0.9.13\n";
 
-TEST(Fleet_Update, A_Silent_Gateway_Or_A_Hanging_Updater_Does_Not_Stop_The_Next_Device) {
-    const Fleet_Folder folder(Three_Lines);
+// A program folder and the fake update ports on one fake clock.
+struct Fleet_Update_Rig {
+    explicit Fleet_Update_Rig(std::set<std::string> silent = {}, std::int64_t updater_runs_ms = 10)
+        : gateway(clock, std::move(silent)), updater(clock, updater_runs_ms) {
+        state.Program_Dir = program.str();
+        Set_Program_Folders(state);
+    }
+    Fleet_Update_Ports Ports() { return {gateway, clock, updater, Program_Wait{}}; }
     test::Temp_Dir program;
     Shared_State state = English();
-    state.Program_Dir = program.str();
-    Set_Program_Folders(state);
-    const Fleet_Load load = folder.Load();
-    ASSERT_TRUE(load.problems.empty());
-
     test::Fake_Clock clock;
-    Host_Gateway gateway(clock, {"127.0.0.12"});
-    test::Counting_Pump events(clock);
-    test::Fake_Starter updater(clock, -1); // never ends
-    test::Fake_Message_Box unused;
-    Update_Ports ports{gateway, clock, events, updater, nullptr, unused, Program_Wait{}};
+    Host_Gateway gateway;
+    test::Fake_Starter updater;
+};
+
+std::vector<std::string> Steps(const std::vector<Fleet_Event>& events) {
     std::vector<std::string> steps;
-    const auto updates = Update_Fleet(
-        state, load.fleet, {0, 1, 2}, {Configuration_Only, true}, ports,
-        [&](const Device_Update& d, const std::string& step) { steps.push_back(d.device + " " + step); });
-    ASSERT_EQ(updates.size(), 3u);
-    EXPECT_EQ(updates[0].result, Device_Update_Result::Still_Running);
-    EXPECT_EQ(updates[1].result, Device_Update_Result::Not_Answered);
-    EXPECT_EQ(updates[2].result, Device_Update_Result::Still_Running);
-    EXPECT_EQ(steps, (std::vector<std::string>{"L1 started", "L1 end", "L2 end", "L3 started", "L3 end"}));
-    // Each hanging updater was left after the single update's 150 s.
-    EXPECT_EQ(updater.started.size(), 2u);
-    EXPECT_EQ(updater.left_running.size(), 2u);
-    EXPECT_TRUE(std::set<std::string>(gateway.hosts.begin(), gateway.hosts.end()) ==
-                (std::set<std::string>{"127.0.0.11", "127.0.0.12", "127.0.0.13"}));
-    // The job of the last device, and a deployment record in the configuration for each update.
-    EXPECT_NE(test::Read_Text(program / "Ethernet_Update.xml").find("127.0.0.13"), std::string::npos);
+    for (const Fleet_Event& event : events) {
+        if (event.step == Fleet_Step::Updater_Started) steps.push_back(event.device + " started");
+        if (event.step == Fleet_Step::Updated) steps.push_back(event.device + (event.ok ? " ok" : " not ok"));
+    }
+    return steps;
+}
+
+TEST(Fleet_Update, A_Silent_Gateway_Is_Reported_And_The_Next_Device_Goes_On) {
+    const Fleet_Folder folder(Three_Lines);
+    Fleet_Update_Rig rig({"127.0.0.12"});
+    std::vector<Fleet_Event> events;
+    Fleet_Job job(rig.state, folder.Load().fleet, {0, 1, 2},
+                  [&](const Fleet_Event& e) { events.push_back(e); });
+    const Fleet_Job_Result result = job.Update({Configuration_Only, true}, rig.Ports());
+    EXPECT_EQ(Steps(events),
+              (std::vector<std::string>{"L1 started", "L1 ok", "L2 not ok", "L3 started", "L3 ok"}));
+    ASSERT_EQ(result.updates.size(), 3u);
+    EXPECT_EQ(result.updates[1].outcome, Update_Outcome::Device_Not_Found);
+    EXPECT_EQ(result.not_done, std::vector<std::string>{"L2"});
+    EXPECT_EQ(result.lines.back(), "3 devices: 2 updated, 1 not updated");
+    EXPECT_EQ(events.back().overall, 100);
+    // The job of the last device, and a completed record in the configuration for each update.
+    EXPECT_NE(test::Read_Text(rig.program / "Ethernet_Update.xml").find("127.0.0.13"), std::string::npos);
     const auto records = Read_Deployments(folder.project.Path());
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].address, "127.0.0.11");
     EXPECT_EQ(records[1].address, "127.0.0.13");
     EXPECT_EQ(records[1].option_index, Configuration_Only);
+    for (const auto& record : records) EXPECT_EQ(Deployment_Outcome_Text(record), "ended with exit code 0");
+    EXPECT_EQ(result.updates[2].report.record_folder, records[1].folder);
 
     // The status reads the records: what changed since, per device.
-    const auto status = Fleet_Status(load.fleet, {0, 1, 2});
+    const auto status = Fleet_Status(folder.Load().fleet, {0, 1, 2});
     EXPECT_TRUE(status[0].updated);
+    EXPECT_TRUE(status[0].last_ok);
     EXPECT_EQ(status[0].changes, 0);
     EXPECT_FALSE(status[1].updated);
     test::Write_Text(folder.project.dir / Fleet_File_Name,
                      "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,Z,127.0.9.11\n");
-    const Fleet_Load changed = folder.Load();
-    EXPECT_GT(Fleet_Status(changed.fleet, {0})[0].changes, 0);
+    EXPECT_GT(Fleet_Status(folder.Load().fleet, {0})[0].changes, 0);
+}
 
-    // A stop while a device is updated ends the fleet after that device.
-    std::atomic<bool> stop{false};
-    const auto stopped = Update_Fleet(
-        state, load.fleet, {0, 1, 2}, {}, ports,
-        [&](const Device_Update&, const std::string&) { stop = true; }, &stop);
-    EXPECT_EQ(stopped.size(), 1u);
+TEST(Fleet_Update, An_Updater_Still_Running_At_The_Limit_Stops_The_Fleet) {
+    const Fleet_Folder folder(Three_Lines);
+    Fleet_Update_Rig rig({}, -1); // never ends
+    std::vector<Fleet_Event> events;
+    Fleet_Job job(rig.state, folder.Load().fleet, {0, 1, 2},
+                  [&](const Fleet_Event& e) { events.push_back(e); });
+    const Fleet_Job_Result result = job.Update({}, rig.Ports());
+    // The next device's job would replace the job file of the updater that still runs.
+    EXPECT_EQ(rig.updater.started.size(), 1u);
+    EXPECT_EQ(rig.updater.left_running.size(), 1u);
+    EXPECT_EQ(Steps(events), (std::vector<std::string>{"L1 started", "L1 not ok"}));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.still_running, "L1");
+    EXPECT_EQ(result.not_done, (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(result.lines, (std::vector<std::string>{
+                                "stopped: the updater of L1 still runs after the wait limit; no other device "
+                                "starts while it runs",
+                                "3 devices: 0 updated, 3 not updated"}));
+    EXPECT_LT(events.back().overall, 100);
+    const auto records = Read_Deployments(folder.project.Path());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state, Deployment_State::Still_Running);
+}
+
+TEST(Fleet_Update, An_Updater_That_Fails_Is_Not_Updated_And_Counted_Apart) {
+    const Fleet_Folder folder(Three_Lines);
+    Fleet_Update_Rig rig({"127.0.0.13"});
+    rig.updater.exit_code = 3;
+    Fleet_Job job(rig.state, folder.Load().fleet, {0, 1, 2});
+    const Fleet_Job_Result result = job.Update({}, rig.Ports());
+    ASSERT_EQ(result.updates.size(), 3u);
+    EXPECT_EQ(result.updates[0].outcome, Update_Outcome::Updater_Failed);
+    EXPECT_FALSE(result.updates[0].ok());
+    EXPECT_EQ(Fleet_Update_Text(result.updates[0], rig.state),
+              "not updated: the updater ended with exit code 3");
+    EXPECT_EQ(result.updater_failed, 2u);
+    EXPECT_EQ(result.lines.back(), "3 devices: 0 updated, 2 updater failed, 1 not updated");
+    const auto records = Read_Deployments(folder.project.Path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Deployment_Outcome_Text(records[0]), "ended with exit code 3");
+    EXPECT_FALSE(Fleet_Status(folder.Load().fleet, {0})[0].last_ok);
+}
+
+TEST(Fleet_Update, A_Stop_Request_Ends_The_Wait_For_The_Updater) {
+    const Fleet_Folder folder(Three_Lines);
+    Fleet_Update_Rig rig({}, -1);
+    const std::int64_t start_us = rig.clock.now_us;
+    std::unique_ptr<Fleet_Job> job;
+    job = std::make_unique<Fleet_Job>(rig.state, folder.Load().fleet, std::vector<std::size_t>{0, 1, 2},
+                                      [&](const Fleet_Event& e) {
+                                          if (e.step == Fleet_Step::Updater_Started) job->Request_Stop();
+                                      });
+    const Fleet_Job_Result result = job->Update({}, rig.Ports());
+    // Ended at the next step of the wait, long before its limit; the updater goes on.
+    EXPECT_LT(rig.clock.now_us - start_us, std::int64_t{1'000'000});
+    EXPECT_EQ(rig.updater.left_running.size(), 1u);
+    ASSERT_EQ(result.updates.size(), 1u);
+    EXPECT_EQ(result.updates[0].outcome, Update_Outcome::Wait_Stopped);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.lines.front(), "stopped: the devices after this one are not updated");
+    const auto records = Read_Deployments(folder.project.Path());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state, Deployment_State::Wait_Stopped);
+}
+
+// A starter whose Start throws, as a port may.
+class Throwing_Starter : public test::Fake_Starter {
+public:
+    using Fake_Starter::Fake_Starter;
+    Started Start(const std::string&, const std::vector<std::string>&) override {
+        throw std::runtime_error("the starter broke");
+    }
+};
+
+TEST(Fleet_Update, An_Exception_Is_The_Failure_Of_Its_Device_Or_Of_Its_Job) {
+    const Fleet_Folder folder(Three_Lines);
+    {
+        // In a device's update: that device's message; the others go on.
+        Fleet_Update_Rig rig;
+        Throwing_Starter broken(rig.clock, 10);
+        Fleet_Job job(rig.state, folder.Load().fleet, {0, 1});
+        const Fleet_Job_Result result =
+            job.Update({}, Fleet_Update_Ports{rig.gateway, rig.clock, broken, Program_Wait{}});
+        ASSERT_EQ(result.updates.size(), 2u);
+        EXPECT_EQ(Fleet_Update_Text(result.updates[1], rig.state), "not updated: the starter broke");
+        EXPECT_EQ(result.not_done, (std::vector<std::string>{"L1", "L2"}));
+    }
+    {
+        // Anywhere else in the job: the job's failure, every device not done named.
+        Fleet_Update_Rig rig;
+        Fleet_Job job(rig.state, folder.Load().fleet, {0, 1, 2}, [](const Fleet_Event& e) {
+            if (e.step == Fleet_Step::Compiled) throw std::runtime_error("the window went away");
+        });
+        const Fleet_Job_Result result = job.Compile(2);
+        EXPECT_EQ(result.failure, "the window went away");
+        EXPECT_EQ(result.lines.back(), "the job failed: the window went away");
+        EXPECT_EQ(result.not_done.size(), 3u);
+    }
+    {
+        // A deployments folder that cannot be looked into (a link to itself): a message, no crash.
+        Fleet_Update_Rig rig;
+        std::filesystem::create_directory_symlink("deployments", folder.project.dir / "deployments");
+        Fleet_Job job(rig.state, folder.Load().fleet, {0});
+        const Fleet_Job_Result result = job.Update({}, rig.Ports());
+        ASSERT_EQ(result.updates.size(), 1u);
+        EXPECT_NE(result.updates[0].message.find("deployments"), std::string::npos)
+            << result.updates[0].message;
+        EXPECT_TRUE(result.updates[0].report.record_folder.empty());
+        std::filesystem::remove(folder.project.dir / "deployments");
+    }
+}
+
+TEST(Fleet_Update, A_Device_Not_In_The_Saved_Table_Gets_No_Record) {
+    const Fleet_Folder folder(Three_Lines);
+    Fleet_Update_Rig rig;
+    Fleet fleet = folder.Load().fleet;
+    // The sheet as typed in the window, not saved: L3 has another address.
+    test::Write_Text(folder.project.dir / Fleet_File_Name,
+                     "Device,Address,Line,OPC_UA_Server_IP\nL1,127.0.0.11,A,127.0.9.11\n");
+    Fleet_Job job(rig.state, fleet, {0, 1});
+    const Fleet_Job_Result result = job.Update({}, rig.Ports());
+    EXPECT_EQ(result.not_done, std::vector<std::string>{"L2"});
+    EXPECT_EQ(Fleet_Update_Text(result.updates[1], rig.state),
+              "not updated: not in the saved Fleet.csv: save the sheet, then update");
+    EXPECT_EQ(Read_Deployments(folder.project.Path()).size(), 1u);
+}
+
+TEST(Fleet_Job, Compiled_Devices_Are_Told_In_Table_Order) {
+    std::string csv = "Device,Address,Line,OPC_UA_Server_IP\n";
+    for (int i = 1; i <= 8; ++i)
+        csv += "D" + std::to_string(i) + ",127.0.0." + std::to_string(20 + i) + ",L" + std::to_string(i) +
+               ",127.0.9." + std::to_string(20 + i) + "\n";
+    const Fleet_Folder folder(csv);
+    Fleet_Update_Rig rig;
+    std::vector<std::string> told;
+    std::vector<int> overall;
+    Fleet_Job job(rig.state, folder.Load().fleet, {7, 6, 5, 4, 3, 2, 1, 0}, [&](const Fleet_Event& e) {
+        if (e.step == Fleet_Step::Compiled) {
+            told.push_back(e.device);
+            overall.push_back(e.overall);
+        }
+    });
+    const Fleet_Job_Result result = job.Compile(4);
+    EXPECT_EQ(told, (std::vector<std::string>{"D8", "D7", "D6", "D5", "D4", "D3", "D2", "D1"}));
+    EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end()));
+    EXPECT_EQ(overall.back(), 100);
+    EXPECT_EQ(result.lines.back(), "8 devices: 8 passed, 0 failed");
 }
 
 TEST(Fleet_Update, Ctrl_C_Typed_To_The_Fleet_Does_Not_Reach_The_Updater) {
@@ -616,12 +781,96 @@ TEST(Fleet_Cli, Update_And_Status_Of_Three_Loopback_Devices_With_A_Fake_Updater)
         EXPECT_NE(jobs.find(address), std::string::npos) << jobs;
     EXPECT_EQ(Read_Deployments(folder.project.Path()).size(), 3u);
 
+    for (const auto& record : Read_Deployments(folder.project.Path()))
+        EXPECT_EQ(Deployment_Outcome_Text(record), "ended with exit code 0");
+
     const test::Run_Result status = test::Run_Cli({"fleet", folder.project.Path(), "status", "--ping"});
     EXPECT_EQ(status.exit_code, 0) << status.err;
     EXPECT_NE(status.out.find("L3 127.0.0.13: last update "), std::string::npos) << status.out;
     EXPECT_NE(status.out.find(", 0 changes since; answers\n"), std::string::npos) << status.out;
 
     EXPECT_EQ(test::Run_Cli({"fleet", folder.project.Path(), "update", "--option", "7"}).exit_code, 2);
+}
+
+TEST(Fleet_Cli, An_Updater_That_Fails_Makes_The_Command_Fail) {
+    const Fleet_Folder folder(Three_Lines);
+    test::Temp_Dir program;
+    test::Write_Text(program / "Ethernet_Update.exe", "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(::chmod((program / "Ethernet_Update.exe").c_str(), 0755), 0);
+    const test::Run_Result updated = test::Run_Cli({"fleet", folder.project.Path(), "update", "--program-dir",
+                                                    program.str(), "--devices", "L1", "--json"});
+    EXPECT_EQ(updated.exit_code, 1) << updated.out << updated.err;
+    for (const char* part : {"\"updated\":false,\"seconds\":", "\"exit_code\":3,",
+                             "\"text\":\"not updated: the updater ended with exit code 3\"",
+                             "\"updater_failed\":1,\"stopped\":false,\"not_updated\":[\"L1\"]"})
+        EXPECT_NE(updated.out.find(part), std::string::npos) << part << "\n" << updated.out;
+    const test::Run_Result status = test::Run_Cli({"fleet", folder.project.Path(), "status"});
+    EXPECT_NE(status.out.find("(ended with exit code 3)"), std::string::npos) << status.out;
+}
+
+TEST(Fleet_Cli, Status_Ping_Fails_When_A_Device_Does_Not_Answer) {
+    // A network namespace of the test's own with its loopback down: nothing there answers, and
+    // nothing leaves this machine.
+    if (std::system("unshare -rn true 2>/dev/null") != 0) GTEST_SKIP() << "no network namespace here";
+    const Fleet_Folder folder(Three_Lines);
+    const test::Run_Result status = test::Run_Program(
+        "/usr/bin/unshare", {"-rn", CFR117_CLI_PATH, "fleet", folder.project.Path(), "status", "--ping"});
+    EXPECT_EQ(status.exit_code, 1) << status.out << status.err;
+    EXPECT_NE(status.out.find("L2 127.0.0.12: never updated from this configuration; does not answer\n"),
+              std::string::npos)
+        << status.out;
+}
+
+// Waits up to 20 s for `done`.
+template <typename Done> bool Wait_For(Done done) {
+    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST(Fleet_Cli, A_Command_Ended_While_The_Updater_Runs_Completes_Its_Record) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const Fleet_Folder folder(Three_Lines);
+        test::Temp_Dir program;
+        // The updater tells its process id and runs on; the test ends it.
+        test::Write_Text(program / "Ethernet_Update.exe",
+                         "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/updater.pid\"\nexec sleep 60\n");
+        ASSERT_EQ(::chmod((program / "Ethernet_Update.exe").c_str(), 0755), 0);
+        const std::string out_path = (program / "out").string();
+        std::vector<std::string> words = {CFR117_CLI_PATH, "fleet",         folder.project.Path(),
+                                          "update",        "--program-dir", program.str(),
+                                          "--json"};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t command = 0;
+        ASSERT_EQ(posix_spawn(&command, words[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // Handed over: the record is there, marked so, while the updater runs.
+        const auto pid_file = program / "updater.pid";
+        ASSERT_TRUE(Wait_For([&] { return !test::Read_Text(pid_file).empty(); }));
+        std::vector<Deployment_Record> records;
+        ASSERT_TRUE(Wait_For([&] { return !(records = Read_Deployments(folder.project.Path())).empty(); }));
+        EXPECT_EQ(records[0].state, Deployment_State::Handed_Over);
+
+        ::kill(command, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(command, &status, 0), command);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        records = Read_Deployments(folder.project.Path());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(Deployment_Outcome_Text(records[0]), "the command ended while the updater ran");
+        const std::string out = test::Read_Text(out_path);
+        EXPECT_NE(out.find("\"stopped\":true,\"not_updated\":[\"L1\",\"L2\",\"L3\"]"), std::string::npos)
+            << out;
+        // The updater went on by itself.
+        const pid_t updater = std::stoi(test::Read_Text(pid_file));
+        EXPECT_EQ(::kill(updater, 0), 0);
+        ::kill(updater, SIGKILL);
+    }
 }
 
 } // namespace

@@ -87,9 +87,11 @@ public:
         start_us = clock.now_us;
         return {true, 4242, {}};
     }
-    bool Has_Ended(std::int64_t) override {
+    bool Has_Ended(std::int64_t, Program_Exit* exit = nullptr) override {
         ++polls;
-        return runs_ms >= 0 && clock.now_us >= End_Us();
+        const bool ended = runs_ms >= 0 && clock.now_us >= End_Us();
+        if (ended && exit) *exit = {exit_code, 0};
+        return ended;
     }
     void Leave_Running(std::int64_t id) override { left_running.push_back(id); }
     std::int64_t End_Us() const { return start_us + runs_ms * 1000; }
@@ -101,6 +103,7 @@ public:
     std::vector<Start_Call> started;
     std::vector<std::int64_t> left_running;
     std::string start_error; // not empty: Start fails with it
+    int exit_code = 0;       // of a program that ends
     int polls = 0;
 
 private:

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <filesystem>
 
@@ -361,7 +363,7 @@ private slots:
 
     void Stop_Ends_After_The_Device_In_Hand() {
         Test_Configurator configurator;
-        Write_Updater(configurator, "1");
+        Write_Updater(configurator, "3");
         TFFleet* fleet = Open_Checked_Fleet(configurator);
         QVERIFY(Wait_Idle(fleet));
         fleet->SG_Status->selectAll();
@@ -370,20 +372,32 @@ private slots:
             QTest::qWaitFor([fleet] { return !Status(fleet, 0, TFFleet::Col_Answered).isEmpty(); }, 10000));
         fleet->Btn_Stop->click();
         QVERIFY(!fleet->Btn_Stop->isEnabled());
-        QVERIFY(Wait_Idle(fleet));
-        QVERIFY(Status(fleet, 0, TFFleet::Col_Updated).startsWith("yes, at "));
-        QVERIFY(Status(fleet, 1, TFFleet::Col_Updated).isEmpty());
-        QVERIFY(Status(fleet, 2, TFFleet::Col_Updated).isEmpty());
-        QCOMPARE(Jobs(configurator).count("127.0.0."), 1);
-        QVERIFY(fleet->M_Log->toPlainText().contains("stopped: the devices after this one are not updated"));
-        QVERIFY(fleet->M_Log->toPlainText().contains("3 devices: 1 updated, 2 not updated"));
+        // Stop ends the wait for the updater at once; the updater goes on by itself.
+        QVERIFY(Wait_Idle(fleet, 2500));
+        QVERIFY(Status(fleet, 0, TFFleet::Col_Updated).startsWith("failed at "));
+        // Asked for and not updated: each says so, and the whole is not 100 %.
+        QVERIFY(Status(fleet, 1, TFFleet::Col_Updated).startsWith("no, at "));
+        QVERIFY(Status(fleet, 2, TFFleet::Col_Updated).startsWith("no, at "));
+        QVERIFY(fleet->PB_Overall->value() < 100);
+        QVERIFY(Jobs(configurator).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Jobs(configurator).count("127.0.0."), 1, 10000);
+        const QString log = fleet->M_Log->toPlainText();
+        QVERIFY2(
+            log.contains("L1 127.0.0.11: not updated: the wait was stopped; the updater goes on by itself"),
+            qPrintable(log));
+        QVERIFY(log.contains("stopped: the devices after this one are not updated"));
+        QVERIFY(log.contains("3 devices: 0 updated, 3 not updated"));
 
-        // Opened again, the list holds the saved table's devices, ready to be selected.
-        fleet->Btn_SaveClick();
+        // Opened again, the list holds the saved table's devices, ready to be selected, with the
+        // last update of each from the deployment records.
         fleet->hide();
         configurator.main_window->Btn_Fleet->click();
         QCOMPARE(fleet->SG_Status->rowCount(), 3);
         QCOMPARE(Status(fleet, 2, TFFleet::Col_Address), QStringLiteral("127.0.0.13"));
+        QVERIFY(Status(fleet, 0, TFFleet::Col_Updated).startsWith("failed at "));
+        QCOMPARE(fleet->SG_Status->item(0, TFFleet::Col_Updated)->toolTip(),
+                 QStringLiteral("the wait was stopped while the updater ran"));
+        QVERIFY(Status(fleet, 1, TFFleet::Col_Updated).isEmpty());
     }
 
     void Closing_While_Busy_Asks_First() {
@@ -416,6 +430,126 @@ private slots:
         fleet->close();
         QVERIFY(!fleet->isVisible());
         QCOMPARE(configurator.messages.shown.size(), shown);
+    }
+
+    void Is_Not_Modal_And_Opens_Beside_The_Main_Window() {
+        Test_Configurator configurator;
+        TFFleet* fleet = Open_Fleet(configurator);
+        QVERIFY(!fleet->isModal());
+        // The main window takes input beside it.
+        QVERIFY(configurator.main_window->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        const QRect main = configurator.main_window->frameGeometry();
+        const QRect area = fleet->screen()->availableGeometry();
+        if (area.width() >= main.width() + fleet->frameGeometry().width())
+            QVERIFY(!fleet->frameGeometry().intersects(main));
+        else
+            QVERIFY(fleet->frameGeometry().left() != main.left() ||
+                    fleet->frameGeometry().top() != main.top());
+        // At its first size the per-device progress column is in view, and at its smallest every
+        // button reads whole.
+        const int progress_left = fleet->SG_Status->columnViewportPosition(TFFleet::Col_Progress);
+        QVERIFY(progress_left >= 0);
+        QVERIFY(progress_left + 60 <= fleet->SG_Status->viewport()->width());
+        fleet->resize(fleet->minimumSize());
+        QTRY_COMPARE(fleet->size(), fleet->minimumSize());
+        for (QPushButton* button :
+             {fleet->Btn_Save, fleet->Btn_Import, fleet->Btn_Export, fleet->Btn_Check, fleet->Btn_Compile,
+              fleet->Btn_Update, fleet->Btn_Run_On_Desk, fleet->Btn_Stop, fleet->Btn_Close}) {
+            const int text_width = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+            QVERIFY2(button->width() >= text_width, qPrintable(button->objectName()));
+        }
+        fleet->hide();
+    }
+
+    void Tab_Leaves_The_List_And_Ctrl_Tab_The_Sheet() {
+        Test_Configurator configurator;
+        TFFleet* fleet = Open_Fleet(configurator);
+        fleet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fleet));
+        // The device list: Tab and Shift+Tab go on to the controls around it.
+        fleet->SG_Status->setFocus();
+        QTest::keyClick(fleet->SG_Status, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != fleet->SG_Status);
+        fleet->SG_Status->setFocus();
+        QTest::keyClick(fleet->SG_Status, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != fleet->SG_Status);
+        // The sheet: Tab moves between cells as in a spreadsheet, Ctrl+Tab leaves it.
+        fleet->ASG_Fleet->setFocus();
+        fleet->ASG_Fleet->Set_Current_Cell({1, 1});
+        const int column = fleet->ASG_Fleet->currentIndex().column();
+        QTest::keyClick(fleet->ASG_Fleet, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fleet->ASG_Fleet));
+        QCOMPARE(fleet->ASG_Fleet->currentIndex().column(), column + 1);
+        QTest::keyClick(fleet->ASG_Fleet, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fleet->SG_Status));
+        QTest::keyClick(fleet->SG_Status, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fleet->ASG_Fleet));
+        QTest::keyClick(fleet->ASG_Fleet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != fleet->ASG_Fleet);
+        fleet->hide();
+    }
+
+    void Every_Button_Has_A_Mnemonic_And_The_Focus_Comes_Back_After_Check() {
+        Test_Configurator configurator;
+        TFFleet* fleet = Open_Fleet(configurator);
+        fleet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fleet));
+        QSet<QChar> letters;
+        for (QPushButton* button : fleet->P_Button->findChildren<QPushButton*>()) {
+            const QString text = button->text();
+            const qsizetype at = text.indexOf('&');
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(button->objectName() + ": " + text));
+            const QChar letter = text.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(button->objectName() + ": " + text));
+            letters.insert(letter);
+        }
+        Type_Sheet(fleet);
+        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
+        // Alt+C from the device list runs Check; the focus then is where Check started it, never on Close.
+        fleet->SG_Status->setFocus();
+        QTest::keyClick(fleet->SG_Status, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(fleet->M_Log->toPlainText().contains("Checking 3 devices"));
+        QVERIFY(Wait_Idle(fleet));
+        QTRY_VERIFY(Status(fleet, 0, TFFleet::Col_Checked).startsWith("passed at "));
+        QVERIFY(QApplication::focusWidget() != fleet->Btn_Close);
+        QVERIFY(QApplication::focusWidget() == fleet->Btn_Check ||
+                QApplication::focusWidget() == fleet->SG_Status);
+        // Compile from the sheet by its button: the focus comes back to it.
+        fleet->Btn_Compile->setFocus();
+        QTest::keyClick(fleet->Btn_Compile, Qt::Key_Space);
+        QVERIFY(Wait_Idle(fleet));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fleet->Btn_Compile));
+        QVERIFY(Status(fleet, 2, TFFleet::Col_Compiled).startsWith("yes, at "));
+        QCOMPARE(fleet->PB_Overall->value(), 100);
+        fleet->hide();
+    }
+
+    void Closing_While_Busy_Then_Asks_About_Rows_Not_Saved() {
+        Test_Configurator configurator;
+        TFFleet* fleet = Open_Fleet(configurator);
+        Type_Sheet(fleet);
+        cfr::test::Type_In_Cell(fleet->ASG_Fleet, {3, 3}, "B");
+        fleet->Btn_Compile->click();
+        QVERIFY(fleet->Busy());
+        // Yes, stop; then No, do not discard: the window and the rows stay.
+        configurator.messages.answers = {true, false};
+        fleet->close();
+        QVERIFY(fleet->isVisible());
+        const auto& shown = configurator.messages.shown;
+        QVERIFY(shown.size() >= 2);
+        QCOMPARE(
+            shown[shown.size() - 2].text,
+            std::string("The fleet is still at work. Stop after the device in hand and close the window?"));
+        QCOMPARE(shown.back().text, std::string("Fleet.csv has changes that were not saved. Discard them?"));
+        QVERIFY(Wait_Idle(fleet));
+        QCOMPARE(QString::fromStdString(fleet->ASG_Fleet->Table().Text(4, 1)), QStringLiteral("L3"));
+        QVERIFY(!cfr::File_Exists(configurator.state.Active_Project_Dir + "/Fleet.csv"));
+        // No deployment record comes from a sheet that was never saved.
+        QVERIFY(!std::filesystem::exists(configurator.state.Active_Project_Dir + "/deployments"));
+        configurator.messages.answers = {true};
+        fleet->close();
+        QVERIFY(!fleet->isVisible());
     }
 };
 

@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -143,10 +144,12 @@ private:
 
     void Button(const QPushButton* button) {
         if (qobject_cast<const gui::Picture_Button*>(button)) {
-            // The picture buttons draw their caption inside a 1 px border and 8 px of padding.
+            // The picture buttons draw their caption inside a 1 px border and 8 px of padding; the
+            // mnemonic's "&" is not drawn.
             const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-            Need(button, button->text(), Width_Of(button->font(), button->text()) + icon + 18,
-                 button->width());
+            QString shown = button->text();
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            Need(button, button->text(), Width_Of(button->font(), shown) + icon + 18, button->width());
         } else {
             Need(button, button->text(), button->sizeHint().width(), button->width());
         }

@@ -12,6 +12,7 @@
 #include "core/params/par_gen_file.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -348,15 +349,29 @@ void Run_Parallel(std::size_t count, unsigned threads, const std::function<void(
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
     std::atomic<std::size_t> next{0};
+    // An exception on a pool thread would end the program: the first one is kept, the others stop
+    // taking items, and it is thrown again on the caller's thread once every thread has ended.
+    std::mutex failed_lock;
+    std::exception_ptr failed;
+    std::atomic<bool> failing{false};
     auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
-            if (stop && stop->load()) return;
-            work(i);
+        try {
+            for (std::size_t i = next++; i < count; i = next++) {
+                if ((stop && stop->load()) || failing) return;
+                work(i);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failed_lock);
+            if (!failed) failed = std::current_exception();
+            failing = true;
         }
     };
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
+    {
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+        worker();
+    }
+    if (failed) std::rethrow_exception(failed);
 }
 
 Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned threads, bool trial_compile) {

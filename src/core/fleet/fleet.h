@@ -79,7 +79,8 @@ Fleet_Check Check_Fleet(const Fleet& fleet, const Shared_State& state, unsigned 
                         bool trial_compile = true);
 
 // Runs work(i) for i in [0, count) on `threads` threads (0: one per core) until `stop` is set
-// (the items already started end first).
+// (the items already started end first). An exception thrown by `work` stops the others from taking
+// items and is thrown again here once every thread has ended.
 void Run_Parallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
                   const std::atomic<bool>* stop = nullptr);
 

@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <exception>
 #include <iomanip>
 #include <sstream>
 
 namespace cfr {
 namespace {
-
-namespace fs = std::filesystem;
 
 class No_Events : public Event_Pump {
 public:
@@ -38,17 +36,18 @@ private:
     void Keep(const std::string& shown) { kept += (kept.empty() ? "" : "\n") + shown; }
 };
 
-// The updater starts once the gateway answered and the job file is written: the fleet's log says
-// so, and the window that waits is told as before.
+// Tells the fleet that the updater started and how long it runs, and passes the wait on.
 class Step_Observer : public Wait_Observer {
 public:
-    Step_Observer(Wait_Observer* next_, std::function<void()> started_)
-        : next(next_), started(std::move(started_)) {}
+    Step_Observer(Wait_Observer* next_, const std::function<void()>& started_,
+                  const std::function<void(std::int64_t)>& waiting_)
+        : next(next_), started(started_), waiting(waiting_) {}
     void Wait_Begins() override {
-        started();
+        if (started) started();
         if (next) next->Wait_Begins();
     }
     void Waiting(std::int64_t elapsed_ms) override {
+        if (waiting) waiting(elapsed_ms);
         if (next) next->Waiting(elapsed_ms);
     }
     void Wait_Ends() override {
@@ -57,30 +56,9 @@ public:
 
 private:
     Wait_Observer* next;
-    std::function<void()> started;
+    const std::function<void()>& started;
+    const std::function<void(std::int64_t)>& waiting;
 };
-
-// The update of a device writes its record into the device's folder, which the next compile
-// replaces whole: the records move to the configuration's own deployments folder.
-std::string Move_Records(const std::string& device_folder, const std::string& project_dir,
-                         std::string& problem) {
-    std::error_code error;
-    const fs::path from = fs::path(device_folder) / Deployments_Folder;
-    const fs::path to = fs::path(project_dir) / Deployments_Folder;
-    std::string moved;
-    if (!fs::is_directory(from, error)) return moved;
-    fs::create_directories(to, error);
-    for (const auto& entry : fs::directory_iterator(from, error)) {
-        if (entry.path().filename().string().starts_with(".")) continue;
-        const fs::path target = to / entry.path().filename();
-        fs::rename(entry.path(), target, error);
-        if (error)
-            problem = target.string() + " (" + error.message() + ")";
-        else
-            moved = target.string();
-    }
-    return moved;
-}
 
 } // namespace
 
@@ -95,6 +73,8 @@ std::vector<Device_Status> Fleet_Status(const Fleet& fleet, const std::vector<st
             status.updated = true;
             status.last_time = last->time;
             status.last_user = last->user;
+            status.last_outcome = Deployment_Outcome_Text(*last);
+            status.last_ok = last->state == Deployment_State::Ended && (!last->exit || last->exit->ok());
             const Project_Texts effective = Effective_Configuration(fleet, row);
             const Configuration_Bytes bytes{effective[0] ? &*effective[0] : nullptr,
                                             effective[1] ? &*effective[1] : nullptr,
@@ -119,66 +99,44 @@ void Ping_Devices(std::vector<Device_Status>& devices, const Echo_Client_Maker& 
                  });
 }
 
-std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& fleet,
-                                        const std::vector<std::size_t>& rows,
-                                        const Fleet_Update_Options& options, Update_Ports& ports,
-                                        const Fleet_Update_Progress& progress,
-                                        const std::atomic<bool>* stop) {
-    std::vector<Device_Update> updates;
-    for (const std::size_t row : rows) {
-        if (stop && stop->load()) break;
-        const auto start = std::chrono::steady_clock::now();
-        Device_Update update;
-        update.row = row;
-        update.device = Fleet_Device_Name(fleet, row);
-        update.address = Fleet_Device_Address(fleet, row);
-        auto report = [&](const std::string& step) {
-            update.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (progress) progress(update, step);
-        };
+Device_Update Update_Fleet_Device(const Shared_State& state, const Fleet& fleet, std::size_t row,
+                                  const Fleet_Update_Options& options, const Fleet_Update_Ports& ports,
+                                  const std::function<void()>& started,
+                                  const std::function<void(std::int64_t)>& waiting) {
+    const auto start = std::chrono::steady_clock::now();
+    Device_Update update;
+    update.row = row;
+    update.device = Fleet_Device_Name(fleet, row);
+    update.address = Fleet_Device_Address(fleet, row);
+    try {
         const Device_Compile compiled = Compile_Fleet_Device(fleet, row, state);
         if (!compiled.ok) {
-            update.result = Device_Update_Result::Not_Compiled;
             update.message = compiled.message;
         } else {
-            // The update dialog's work on the device's own folder, with this fleet's program folder.
+            // The update dialog's work on the device's own folder, with this fleet's program folder;
+            // the record goes to the fleet's configuration, which the next compile does not replace.
+            update.compiled = true;
             Shared_State device_state = state;
             device_state.Active_Project_Dir = compiled.folder;
             Kept_Messages messages;
-            Step_Observer steps(ports.waiting, [&] { report("started"); });
-            Update_Ports device_ports{ports.echo, ports.clock, ports.events,      ports.programs,
-                                      &steps,     messages,    ports.updater_wait};
+            No_Events events;
+            Step_Observer steps(nullptr, started, waiting);
+            Update_Ports device_ports{ports.echo,         ports.clock,  events,
+                                      ports.programs,     &steps,       messages,
+                                      ports.updater_wait, fleet.folder, ports.stopped_state};
             const Update_Choice choice{update.address, options.option_index, options.read_back};
-            const Update_Outcome outcome = Run_Ethernet_Update(device_state, choice, device_ports);
+            update.outcome = Run_Ethernet_Update(device_state, choice, device_ports, &update.report);
             update.message = messages.kept;
-            switch (outcome) {
-            case Update_Outcome::Device_Not_Found:
-                update.result = Device_Update_Result::Not_Answered;
-                break;
-            case Update_Outcome::Address_Unusable:
-                update.result = Device_Update_Result::Address_Unusable;
-                break;
-            case Update_Outcome::Job_Not_Saved:
-                update.result = Device_Update_Result::Job_Not_Saved;
-                break;
-            case Update_Outcome::Updater_Not_Started:
-                update.result = Device_Update_Result::Updater_Not_Started;
-                break;
-            case Update_Outcome::Updater_Ended:
-                update.result = Device_Update_Result::Updated;
-                break;
-            case Update_Outcome::Updater_Still_Running:
-                update.result = Device_Update_Result::Still_Running;
-                break;
-            }
-            std::string problem;
-            update.record = Move_Records(compiled.folder, fleet.folder, problem);
-            if (!problem.empty()) update.message += (update.message.empty() ? "" : "\n") + problem;
         }
-        report("end");
-        updates.push_back(std::move(update));
+    } catch (const std::exception& error) {
+        update.compiled = false;
+        update.message = error.what();
+    } catch (...) {
+        update.compiled = false;
+        update.message = "unknown failure";
     }
-    return updates;
+    update.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return update;
 }
 
 std::string Seconds_Text(double seconds) {
@@ -187,15 +145,21 @@ std::string Seconds_Text(double seconds) {
     return text.str();
 }
 
-std::string Fleet_Update_Text(const Device_Update& update, const std::string& step,
-                              const Shared_State& state) {
-    if (step == "started") return state.Text(2135);
-    switch (update.result) {
-    case Device_Update_Result::Updated:
+std::string Fleet_Update_Text(const Device_Update& update, const Shared_State& state) {
+    if (!update.compiled) return state.Text(2137) + update.message;
+    switch (update.outcome) {
+    case Update_Outcome::Updater_Ended:
         return Fill_Text(state.Text(2136), {Seconds_Text(update.seconds)});
-    case Device_Update_Result::Still_Running:
+    case Update_Outcome::Updater_Failed:
+        return state.Text(2137) +
+               (update.report.exit.signal != 0
+                    ? Fill_Text(state.Text(2201), {std::to_string(update.report.exit.signal)})
+                    : Fill_Text(state.Text(2200), {std::to_string(update.report.exit.code)}));
+    case Update_Outcome::Updater_Still_Running:
         return state.Text(2137) + state.Text(2138);
-    case Device_Update_Result::Not_Answered:
+    case Update_Outcome::Wait_Stopped:
+        return state.Text(2137) + state.Text(2204);
+    case Update_Outcome::Device_Not_Found:
         return state.Text(2137) + state.Text(2139);
     default:
         return state.Text(2137) + update.message;

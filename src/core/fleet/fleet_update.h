@@ -2,9 +2,9 @@
 // The state and the update of a fleet's gateways. Status: each device's address, its last update
 // from this configuration (the deployment records in the configuration's folder) and how many
 // changes its effective configuration has since, and, when asked, whether it answers now (the
-// update dialog's own check, every device at once). Update: one device after the other, as the
-// update dialog does it (reachability check, job file, updater, deployment record), since the
-// updater takes its one job from beside itself.
+// update dialog's own check, every device at once). Update of one device: its compile, then the
+// update dialog's own update (reachability check, job file, updater, deployment record). The fleet
+// job (fleet_job.h) runs it for one device after the other.
 
 #include "core/app/clock.h"
 #include "core/app/shared_state.h"
@@ -27,6 +27,8 @@ struct Device_Status {
     bool updated = false;  // a deployment record for this address exists
     std::string last_time; // of the last record
     std::string last_user;
+    std::string last_outcome;    // what the last record says of its updater ("ended with exit code 0")
+    bool last_ok = false;        // its updater ended with exit code 0
     int changes = 0;             // changes of the effective configuration since the last record
     std::optional<bool> answers; // filled by Ping_Devices
 };
@@ -39,25 +41,29 @@ std::vector<Device_Status> Fleet_Status(const Fleet& fleet, const std::vector<st
 using Echo_Client_Maker = std::function<std::unique_ptr<Echo_Client>()>;
 void Ping_Devices(std::vector<Device_Status>& devices, const Echo_Client_Maker& make_client, Clock& clock);
 
-enum class Device_Update_Result {
-    Updated,          // the updater ended
-    Still_Running,    // the updater was left running after the wait limit
-    Not_Answered,     // the reachability check got no answer
-    Address_Unusable, // the check could not be sent
-    Not_Compiled,     // the device's compile failed
-    Job_Not_Saved,    // the job file cannot be written
-    Updater_Not_Started,
-};
-
 struct Device_Update {
     std::size_t row = 0;
     std::string device;
     std::string address;
-    Device_Update_Result result = Device_Update_Result::Not_Compiled;
+    bool compiled = false; // false: not handed to the single update, `message` says why
+    // The single update's outcome, when it ran, and what it left (exit status, record).
+    Update_Outcome outcome = Update_Outcome::Updater_Not_Started;
+    Update_Report report;
     std::string message; // what the update dialog would have shown, if anything
     double seconds = 0;  // the whole update of this device
-    std::string record;  // the deployment record's folder, when one was written
-    bool ok() const { return result == Device_Update_Result::Updated; }
+    bool ok() const { return compiled && outcome == Update_Outcome::Updater_Ended; }
+    // The gateway answered the reachability check.
+    bool answered() const {
+        return compiled && outcome != Update_Outcome::Device_Not_Found &&
+               outcome != Update_Outcome::Address_Unusable;
+    }
+    // The updater ran and ended by itself with an error.
+    bool updater_failed() const { return compiled && outcome == Update_Outcome::Updater_Failed; }
+    // Its updater was still running when the wait ended.
+    bool left_running() const {
+        return compiled &&
+               (outcome == Update_Outcome::Updater_Still_Running || outcome == Update_Outcome::Wait_Stopped);
+    }
 };
 
 struct Fleet_Update_Options {
@@ -65,23 +71,28 @@ struct Fleet_Update_Options {
     bool read_back = true;
 };
 
-// What the update of one device reports as it goes: "started" once the gateway answered and the
-// updater was started, "end" when its update is over.
-using Fleet_Update_Progress = std::function<void(const Device_Update& device, const std::string& step)>;
+// What a fleet's update reaches the outside world through: no message boxes (each device's report
+// says what the update dialog would have shown) and no window to keep painting.
+struct Fleet_Update_Ports {
+    Echo_Client& echo;
+    Clock& clock;
+    Program_Starter& programs;
+    Program_Wait updater_wait;
+    // What a record says when the stop request ended the wait: a command ended by a signal says so.
+    Deployment_State stopped_state = Deployment_State::Wait_Stopped;
+};
 
-// Updates the rows one after the other with the program folder of `state` (job file, updater,
-// firmware). A stop set while a device is updated ends the fleet after that device. The records go
-// to FOLDER/deployments/.
-std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& fleet,
-                                        const std::vector<std::size_t>& rows,
-                                        const Fleet_Update_Options& options, Update_Ports& ports,
-                                        const Fleet_Update_Progress& progress = {},
-                                        const std::atomic<bool>* stop = nullptr);
+// Compiles one device and hands it to the single update with the program folder of `state` (job
+// file, updater, firmware). `started` is called once the gateway answered and the updater started,
+// `waiting` with the elapsed time while the updater runs. The record goes to FOLDER/deployments/.
+// A failure of any kind (an exception too) is this device's outcome, told in `message`.
+Device_Update Update_Fleet_Device(const Shared_State& state, const Fleet& fleet, std::size_t row,
+                                  const Fleet_Update_Options& options, const Fleet_Update_Ports& ports,
+                                  const std::function<void()>& started = {},
+                                  const std::function<void(std::int64_t)>& waiting = {});
 
-// The line a device's update shows as it goes: "answered, updater started" for the step
-// "started", else its outcome.
-std::string Fleet_Update_Text(const Device_Update& update, const std::string& step,
-                              const Shared_State& state);
+// The line a device's update shows when it is over: its outcome.
+std::string Fleet_Update_Text(const Device_Update& update, const Shared_State& state);
 // Seconds with one decimal, as the update lines show them.
 std::string Seconds_Text(double seconds);
 

@@ -50,7 +50,37 @@ std::string Address_Part(std::string_view address) {
     return part.empty() ? "unknown" : part;
 }
 
+struct State_Name {
+    Deployment_State state;
+    const char* text;
+};
+constexpr State_Name State_Names[] = {
+    {Deployment_State::Handed_Over, "handed over"},
+    {Deployment_State::Ended, "ended"},
+    {Deployment_State::Still_Running, "still running at the limit"},
+    {Deployment_State::Wait_Stopped, "the wait was stopped while the updater ran"},
+    {Deployment_State::Command_Ended, "the command ended while the updater ran"},
+};
+
 } // namespace
+
+std::string Deployment_State_Text(Deployment_State state) {
+    for (const State_Name& name : State_Names)
+        if (name.state == state) return name.text;
+    return State_Names[0].text;
+}
+
+Deployment_State Deployment_State_Of(std::string_view text) {
+    for (const State_Name& name : State_Names)
+        if (text == name.text) return name.state;
+    return Deployment_State::Handed_Over;
+}
+
+std::string Deployment_Outcome_Text(const Deployment_Record& record) {
+    if (record.state != Deployment_State::Ended || !record.exit) return Deployment_State_Text(record.state);
+    if (record.exit->signal != 0) return "ended by signal " + std::to_string(record.exit->signal);
+    return "ended with exit code " + std::to_string(record.exit->code);
+}
 
 std::string Deployment_Json(const Deployment_Record& record) {
     std::string out = "{\"time\":" + Json_String(record.time) + ",\"user\":" + Json_String(record.user) +
@@ -61,7 +91,12 @@ std::string Deployment_Json(const Deployment_Record& record) {
     for (std::size_t i = 0; i < 3; ++i)
         out +=
             (i ? ",\"" : "\"") + std::string(Bank_File_Names[i]) + "\":" + Json_String(record.bank_sha256[i]);
-    out += "},\"firmware\":" + Json_String(record.firmware_sha256) + "}\n";
+    out += "},\"firmware\":" + Json_String(record.firmware_sha256) +
+           ",\"state\":" + Json_String(Deployment_State_Text(record.state));
+    if (record.exit)
+        out += record.exit->signal != 0 ? ",\"signal\":" + std::to_string(record.exit->signal)
+                                        : ",\"exit_code\":" + std::to_string(record.exit->code);
+    out += "}\n";
     return out;
 }
 
@@ -75,14 +110,22 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     record.address = Address_Form(input.address);
     record.option_index = input.option_index;
     record.read_back = input.read_back;
+    record.state = Deployment_State::Handed_Over;
 
     const std::string address_part = Address_Part(record.address);
-    const std::string root = Join_Path(project_dir, Deployments_Folder);
+    const std::string root =
+        Join_Path(input.records_dir.empty() ? project_dir : input.records_dir, Deployments_Folder);
     std::string name = Utc_Stamp_Text(input.time) + "-" + address_part;
-    for (int n = 2; fs::exists(Join_Path(root, name)); ++n)
-        name = Utc_Stamp_Text(input.time) + "-" + address_part + "-" + std::to_string(n);
-    const std::string building = Join_Path(root, "." + name + ".tmp");
     std::error_code error;
+    // A folder that cannot be looked into (no permission) is a failure to report, never a throw.
+    for (int n = 2; fs::exists(Join_Path(root, name), error) || error; ++n) {
+        if (error) {
+            result.error = root + ": " + error.message();
+            return result;
+        }
+        name = Utc_Stamp_Text(input.time) + "-" + address_part + "-" + std::to_string(n);
+    }
+    const std::string building = Join_Path(root, "." + name + ".tmp");
     fs::create_directories(building, error);
     if (error) {
         result.error = building + ": " + error.message();
@@ -130,7 +173,17 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     if (error) return fail(folder, error.message());
     result.ok = true;
     result.folder = folder;
+    record.folder = folder;
+    record.name = name;
+    result.record = std::move(record);
     return result;
+}
+
+Save_Result Complete_Deployment_Record(Deployment_Record record, Deployment_State state,
+                                       const std::optional<Program_Exit>& exit) {
+    record.state = state;
+    record.exit = exit;
+    return Write_File_Atomic(Join_Path(record.folder, Deployment_Record_File), Record_Text(record));
 }
 
 bool Is_Deployment_Folder(const std::string& folder) {
@@ -161,6 +214,11 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
             record.option_index = static_cast<int>(json.Integer("option", 0, INT_MAX));
             record.read_back = json.Bool("read_back");
             record.firmware_sha256 = json.String("firmware");
+            if (json.Member("state")) record.state = Deployment_State_Of(json.String("state"));
+            if (json.Member("exit_code"))
+                record.exit = Program_Exit{static_cast<int>(json.Integer("exit_code", INT_MIN, INT_MAX)), 0};
+            else if (json.Member("signal"))
+                record.exit = Program_Exit{0, static_cast<int>(json.Integer("signal", 1, INT_MAX, 1))};
             if (const Json_Value* banks = json.Member("banks"))
                 for (std::size_t i = 0; i < 3; ++i) record.bank_sha256[i] = banks->String(Bank_File_Names[i]);
         }

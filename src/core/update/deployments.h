@@ -2,11 +2,15 @@
 // Deployment records: what went to which gateway, and when. Each update handed to the updater
 // leaves DIR/deployments/<UTC time>-<address>/ with the three project files, the three banks, the
 // job file and record.json (time, user, host, address, update option, read back, SHA-256 of each
-// bank and of the firmware file). A record is built in a hidden folder and renamed into place, so
-// a half-written record never appears.
+// bank and of the firmware file, and what became of the updater). A record is built in a hidden
+// folder and renamed into place, so a half-written record never appears. It is written when the job
+// is handed over, marked so, and completed when the wait for the updater ends: a record cut short by
+// a crash still says that the job went out.
 
+#include "core/app/file_util.h"
 #include "core/app/identity.h"
 #include "core/diff/config_diff.h"
+#include "core/update/program_start.h"
 
 #include <array>
 #include <chrono>
@@ -20,6 +24,18 @@ namespace cfr {
 inline constexpr const char* Deployments_Folder = "deployments";
 inline constexpr const char* Deployment_Record_File = "record.json";
 
+// What became of the updater a record's job went to.
+enum class Deployment_State {
+    Handed_Over,   // the updater started; the record is completed when the wait ends
+    Ended,         // with the exit status in the record
+    Still_Running, // the wait's limit passed
+    Wait_Stopped,  // Stop (or a closed window) ended the wait
+    Command_Ended, // the command was ended (a signal) while the updater ran
+};
+// The record's text of a state ("handed over", "ended" ...); an unknown text reads as Handed_Over.
+std::string Deployment_State_Text(Deployment_State state);
+Deployment_State Deployment_State_Of(std::string_view text);
+
 struct Deployment_Input {
     std::string address;
     int option_index = 0;
@@ -28,6 +44,9 @@ struct Deployment_Input {
     std::string firmware_file; // the firmware the job names
     std::chrono::system_clock::time_point time = std::chrono::system_clock::now();
     Who who;
+    // Where the deployments folder is: "" for the configuration's own. A fleet device's files come
+    // from its compiled folder, its record goes to the fleet's configuration.
+    std::string records_dir;
 };
 
 struct Deployment_Record {
@@ -41,18 +60,28 @@ struct Deployment_Record {
     bool read_back = false;
     std::array<std::string, 3> bank_sha256; // empty for a bank that was not there
     std::string firmware_sha256;            // empty when the firmware file was not there
-    std::vector<std::string> problems;      // files missing or unreadable, record.json not readable
+    // Records older than the state read as Ended without an exit status.
+    Deployment_State state = Deployment_State::Ended;
+    std::optional<Program_Exit> exit;  // Ended: how the updater ended, when known
+    std::vector<std::string> problems; // files missing or unreadable, record.json not readable
 };
 
 struct Deployment_Write_Result {
     bool ok = false;
     std::string folder;
-    std::string error; // names the file that could not be copied or written
+    std::string error;        // names the file that could not be copied or written
+    Deployment_Record record; // as written, marked Handed_Over
 };
 
-// Writes the record of an update of `project_dir` (its project files and its bin folder's banks).
+// Writes the record of an update of `project_dir` (its project files and its bin folder's banks),
+// marked as handed over.
 Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
                                                 const Deployment_Input& input);
+// Completes a record written by Write_Deployment_Record with what became of the updater.
+Save_Result Complete_Deployment_Record(Deployment_Record record, Deployment_State state,
+                                       const std::optional<Program_Exit>& exit = std::nullopt);
+// "ended with exit code 3", "still running at the limit" ...: what the record says of the updater.
+std::string Deployment_Outcome_Text(const Deployment_Record& record);
 
 // Reads one record folder; what is missing or unreadable is named in `problems`.
 Deployment_Record Read_Deployment_Record(const std::string& folder);

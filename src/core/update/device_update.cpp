@@ -1,7 +1,6 @@
 #include "core/update/device_update.h"
 
 #include "core/app/file_util.h"
-#include "core/update/deployments.h"
 
 namespace cfr {
 
@@ -15,24 +14,91 @@ std::string Update_Job_File(const Shared_State& state) {
 
 namespace {
 
-void Record_Deployment(const Shared_State& state, const Update_Choice& choice,
-                       std::chrono::system_clock::time_point handed_at, Message_Box& messages) {
-    if (state.Active_Project_Dir.empty()) return;
-    Deployment_Input input;
-    input.address = choice.ip_address;
-    input.option_index = choice.option_index;
-    input.read_back = choice.read_back;
-    input.job_file = Update_Job_File(state);
-    input.firmware_file = Join_Path(state.Master_Dir, Firmware_File_Name);
-    input.time = handed_at;
-    input.who = Current_Who();
-    const Deployment_Write_Result recorded = Write_Deployment_Record(state.Active_Project_Dir, input);
-    if (!recorded.ok) messages.Warning(state.Text(2001) + recorded.error);
+// Writes the deployment record when the updater has started (the job is handed over then) and
+// passes the wait on to whoever shows it.
+class Record_At_Start : public Wait_Observer {
+public:
+    Record_At_Start(const Shared_State& state_, const Update_Choice& choice_, const Update_Ports& ports_)
+        : state(state_), choice(choice_), ports(ports_) {}
+    void Wait_Begins() override {
+        Write();
+        if (ports.waiting) ports.waiting->Wait_Begins();
+    }
+    void Waiting(std::int64_t elapsed_ms) override {
+        if (ports.waiting) ports.waiting->Waiting(elapsed_ms);
+    }
+    void Wait_Ends() override {
+        if (ports.waiting) ports.waiting->Wait_Ends();
+    }
+
+    // Completes the record with what became of the updater.
+    void Complete(const Program_Run& run) {
+        if (!written) return;
+        Deployment_State done = Deployment_State::Ended;
+        std::optional<Program_Exit> exit;
+        switch (run.status) {
+        case Program_Status::Not_Started:
+        case Program_Status::Ended:
+            exit = run.exit;
+            break;
+        case Program_Status::Still_Running:
+            done = Deployment_State::Still_Running;
+            break;
+        case Program_Status::Wait_Stopped:
+            done = ports.stopped_state;
+            break;
+        }
+        const Save_Result saved = Complete_Deployment_Record(*written, done, exit);
+        if (!saved.ok) error = written->folder + ": " + saved.error;
+    }
+
+    std::optional<Deployment_Record> written;
+    std::string error;
+
+private:
+    void Write() {
+        if (state.Active_Project_Dir.empty() || written) return;
+        Deployment_Input input;
+        input.address = choice.ip_address;
+        input.option_index = choice.option_index;
+        input.read_back = choice.read_back;
+        input.job_file = Update_Job_File(state);
+        input.firmware_file = Join_Path(state.Master_Dir, Firmware_File_Name);
+        input.time = std::chrono::system_clock::now();
+        input.who = Current_Who();
+        input.records_dir = ports.records_dir;
+        Deployment_Write_Result recorded = Write_Deployment_Record(state.Active_Project_Dir, input);
+        if (recorded.ok)
+            written = std::move(recorded.record);
+        else
+            error = recorded.error;
+    }
+
+    const Shared_State& state;
+    const Update_Choice& choice;
+    const Update_Ports& ports;
+};
+
+Update_Outcome Outcome_Of(const Program_Run& run) {
+    switch (run.status) {
+    case Program_Status::Not_Started:
+        return Update_Outcome::Updater_Not_Started;
+    case Program_Status::Ended:
+        return run.exit.ok() ? Update_Outcome::Updater_Ended : Update_Outcome::Updater_Failed;
+    case Program_Status::Still_Running:
+        return Update_Outcome::Updater_Still_Running;
+    case Program_Status::Wait_Stopped:
+        return Update_Outcome::Wait_Stopped;
+    }
+    return Update_Outcome::Updater_Not_Started;
 }
 
 } // namespace
 
-Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports) {
+Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports,
+                                   Update_Report* report) {
+    Update_Report unused;
+    Update_Report& told = report ? *report : unused;
     const Ping_Result ping = Send_Ping(choice.ip_address, ports.echo, ports.clock, ports.events);
     if (!ping.answered) {
         if (ping.ping_res == 2) {
@@ -57,10 +123,11 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
         return Update_Outcome::Job_Not_Saved;
     }
 
-    const auto handed_at = std::chrono::system_clock::now();
+    // The record goes out with the job: the job file and the updater's start are not touched by it.
+    Record_At_Start record(state, choice, ports);
     const std::string updater = Updater_File(state);
     Program_Run run =
-        Start_Program(updater, "", false, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
+        Start_Program(updater, "", false, ports.programs, ports.clock, &record, ports.updater_wait);
     if (run.status == Program_Status::Not_Started && Is_Windows_Program(updater)) {
         // The updater is a Windows program and this system does not run it by itself: wine does,
         // with the updater's path as its one argument, in the same current folder, with the same
@@ -70,24 +137,18 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
             ports.messages.Error(state.Text(1238) + updater + "\n" + state.Text(1650));
             return Update_Outcome::Updater_Not_Started;
         }
-        run = Run_Program(wine, {updater}, ports.programs, ports.clock, ports.waiting, ports.updater_wait);
+        run = Run_Program(wine, {updater}, ports.programs, ports.clock, &record, ports.updater_wait);
     }
     if (run.status == Program_Status::Not_Started) {
         ports.messages.Error(state.Text(1238) + updater);
         return Update_Outcome::Updater_Not_Started;
     }
-    // The update went to the updater: record what went to which gateway. The job file and the
-    // updater's start above are not touched by it.
-    Record_Deployment(state, choice, handed_at, ports.messages);
-    switch (run.status) {
-    case Program_Status::Not_Started:
-        break;
-    case Program_Status::Ended:
-        return Update_Outcome::Updater_Ended;
-    case Program_Status::Still_Running:
-        break;
-    }
-    return Update_Outcome::Updater_Still_Running;
+    record.Complete(run);
+    told.exit = run.exit;
+    if (record.written) told.record_folder = record.written->folder;
+    told.record_error = record.error;
+    if (!record.error.empty()) ports.messages.Warning(state.Text(2001) + record.error);
+    return Outcome_Of(run);
 }
 
 } // namespace cfr

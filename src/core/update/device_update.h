@@ -4,6 +4,7 @@
 
 #include "core/app/ports.h"
 #include "core/app/shared_state.h"
+#include "core/update/deployments.h"
 #include "core/update/echo_check.h"
 #include "core/update/program_start.h"
 #include "core/update/update_job.h"
@@ -25,23 +26,38 @@ struct Update_Ports {
     Program_Starter& programs;
     Wait_Observer* waiting; // may be null
     Message_Box& messages;
-    Program_Wait updater_wait;
+    Program_Wait updater_wait; // its stop ends the wait early; the updater goes on
+    // Where the deployment record goes ("" for the configuration's own folder).
+    std::string records_dir = {};
+    // What the record says when the stop request ended the wait.
+    Deployment_State stopped_state = Deployment_State::Wait_Stopped;
 };
 
 enum class Update_Outcome {
-    Device_Not_Found,    // warning 1236
-    Address_Unusable,    // error 1237
-    Job_Not_Saved,       // error 27 with the file
-    Updater_Not_Started, // error 1238 with the updater's path
-    Updater_Ended,
+    Device_Not_Found,      // warning 1236
+    Address_Unusable,      // error 1237
+    Job_Not_Saved,         // error 27 with the file
+    Updater_Not_Started,   // error 1238 with the updater's path
+    Updater_Ended,         // with exit code 0
+    Updater_Failed,        // ended with another exit code, or by a signal: the update did not succeed
     Updater_Still_Running, // the wait gave up; the updater goes on by itself
+    Wait_Stopped,          // the stop request ended the wait; the updater goes on by itself
+};
+
+// What an update left besides its outcome.
+struct Update_Report {
+    Program_Exit exit;         // Updater_Ended, Updater_Failed: how the updater ended
+    std::string record_folder; // the deployment record, when one was written
+    std::string record_error;  // why it could not be written or completed (also shown as a warning)
 };
 
 std::string Updater_File(const Shared_State& state);
 std::string Update_Job_File(const Shared_State& state);
 
 // The whole update after the button was pressed. Only a gateway that answered changes the shared
-// values and leads to the job file and the updater.
-Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports);
+// values and leads to the job file and the updater. The deployment record is written as the updater
+// starts and completed with its outcome when the wait ends.
+Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports,
+                                   Update_Report* report = nullptr);
 
 } // namespace cfr

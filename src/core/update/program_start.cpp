@@ -54,12 +54,20 @@ Program_Starter::Started Posix_Program_Starter::Start(const std::string& program
     return result;
 }
 
-bool Posix_Program_Starter::Has_Ended(std::int64_t id) {
+bool Posix_Program_Starter::Has_Ended(std::int64_t id, Program_Exit* exit) {
     for (;;) {
         int status = 0;
         const pid_t done = ::waitpid(static_cast<pid_t>(id), &status, WNOHANG);
         if (done == 0) return false;
-        if (done > 0) return true;
+        if (done > 0) {
+            if (exit) {
+                if (WIFSIGNALED(status))
+                    *exit = {0, WTERMSIG(status)};
+                else
+                    *exit = {WEXITSTATUS(status), 0};
+            }
+            return true;
+        }
         if (errno != EINTR) return true; // not our child (any more): nothing left to wait for
     }
 }
@@ -99,8 +107,13 @@ Program_Run Run_Program(const std::string& program, const std::vector<std::strin
     const std::int64_t start_ms = clock.Now_Ms();
     if (observer) observer->Wait_Begins();
     for (;;) {
-        if (starter.Has_Ended(run.id)) {
+        if (starter.Has_Ended(run.id, &run.exit)) {
             run.status = Program_Status::Ended;
+            break;
+        }
+        if (wait.stop && wait.stop->load()) {
+            starter.Leave_Running(run.id);
+            run.status = Program_Status::Wait_Stopped;
             break;
         }
         if (clock.Now_Ms() - start_ms >= wait.limit_ms) {

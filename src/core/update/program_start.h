@@ -4,12 +4,20 @@
 
 #include "core/app/clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cfr {
+
+// How a program ended: its exit code, or the signal that ended it.
+struct Program_Exit {
+    int code = 0;
+    int signal = 0; // not 0: ended by this signal, `code` means nothing
+    bool ok() const { return signal == 0 && code == 0; }
+};
 
 class Program_Starter {
 public:
@@ -21,8 +29,9 @@ public:
     virtual ~Program_Starter() = default;
     // Starts `program` (a path, never searched for) with `arguments` in the current folder.
     virtual Started Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
-    // True once the program has ended; its remains are collected then.
-    virtual bool Has_Ended(std::int64_t id) = 0;
+    // True once the program has ended; its remains are collected then and `exit` (when given)
+    // tells how it ended.
+    virtual bool Has_Ended(std::int64_t id, Program_Exit* exit = nullptr) = 0;
     // The caller stops waiting: the program keeps running and is collected whenever it ends.
     virtual void Leave_Running(std::int64_t id) = 0;
 };
@@ -36,7 +45,7 @@ public:
     // process (the fleet's update in a terminal) does not interrupt an updater at work.
     explicit Posix_Program_Starter(bool own_process_group_ = false) : own_process_group(own_process_group_) {}
     Started Start(const std::string& program, const std::vector<std::string>& arguments) override;
-    bool Has_Ended(std::int64_t id) override;
+    bool Has_Ended(std::int64_t id, Program_Exit* exit = nullptr) override;
     void Leave_Running(std::int64_t id) override;
 
 private:
@@ -55,14 +64,23 @@ public:
 struct Program_Wait {
     std::int64_t limit_ms = 150000;
     std::int64_t poll_ms = 10;
+    // Set by whoever may end the wait early (Stop, a closed window, a signal to the command): the
+    // wait ends at the next step and the program goes on by itself.
+    const std::atomic<bool>* stop = nullptr;
 };
 
-enum class Program_Status { Not_Started, Ended, Still_Running };
+enum class Program_Status {
+    Not_Started,
+    Ended,
+    Still_Running, // the limit passed
+    Wait_Stopped,  // the stop request ended the wait
+};
 
 struct Program_Run {
     Program_Status status = Program_Status::Not_Started;
     std::int64_t id = 0;
     std::string error; // Not_Started: why
+    Program_Exit exit; // Ended: how
 };
 
 // Starts NomeSW with the blank-separated words of Parameter as its arguments and waits until it ends

@@ -466,8 +466,9 @@ void TFTessaroeFirmWare::showEvent(QShowEvent* event) {
 }
 
 void TFTessaroeFirmWare::closeEvent(QCloseEvent* event) {
-    // The fleet at work is asked first, as closing its own window would: No keeps the program.
-    if (TFFleet* fleet = context.dialogs.FFleet; fleet && fleet->Busy() && !fleet->Ask_To_Close()) {
+    // The open fleet is asked first, as closing its own window would (at work, or with rows not
+    // saved): No keeps the program.
+    if (TFFleet* fleet = context.dialogs.FFleet; fleet && fleet->isVisible() && !fleet->Ask_To_Close()) {
         event->ignore();
         return;
     }

@@ -6,15 +6,20 @@
 #include "core/fleet/fleet_update.h"
 #include "core/lang/text_table.h"
 #include "core/tables/table_csv.h"
+#include "core/update/deployments.h"
 #include "gui/update/TFTwin.h"
 #include "gui/widgets/file_chooser.h"
 #include "gui/widgets/rule_grid.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +37,8 @@ constexpr int Sheet_Max_Columns = 256; // a fleet table has a few; more is a wro
 constexpr int Option_Texts[3] = {1215, 1216, 1217};
 // Status list captions, in Status_Col order.
 constexpr int Status_Texts[] = {2156, 2157, 2158, 2159, 2160, 2161, 2162};
+// Their widths: the progress column is in view at the window's first size.
+constexpr int Status_Widths[] = {110, 110, 140, 140, 140, 140};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -52,39 +59,6 @@ Rule_Table Sheet_Table(int columns) {
     table.Number_Rows();
     return table;
 }
-
-class No_Events : public Event_Pump {
-public:
-    void Process_Pending() override {}
-};
-
-// What the updater's wait reports, handed to the window's thread as the device's progress.
-class Wait_Progress : public Wait_Observer {
-public:
-    Wait_Progress(std::function<void(int)> show, std::int64_t limit_ms)
-        : show(std::move(show)), limit(limit_ms) {}
-    void Wait_Begins() override { show(20); }
-    void Waiting(std::int64_t elapsed_ms) override {
-        const int percent = 20 + static_cast<int>(75 * std::min<std::int64_t>(elapsed_ms, limit) /
-                                                  std::max<std::int64_t>(limit, 1));
-        if (percent != last) show(last = percent);
-    }
-    void Wait_Ends() override { show(95); }
-
-private:
-    std::function<void(int)> show;
-    std::int64_t limit;
-    int last = -1;
-};
-
-// Messages of the worker go nowhere: each device's outcome comes back in its result.
-class Kept_Box : public Message_Box {
-public:
-    void Error(const std::string&) override {}
-    void Warning(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Question(const std::string&) override { return false; }
-};
 
 } // namespace
 
@@ -111,7 +85,10 @@ TFFleet::TFFleet(Gui_Context& context_, QWidget* parent)
     SG_Status->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG_Status->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG_Status->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SG_Status->horizontalHeader()->setDefaultSectionSize(150); // "passed at 12:00:00" on one line
+    // A list of rows, not a sheet: Tab leaves it.
+    SG_Status->setTabKeyNavigation(false);
+    for (int col = 0; col < static_cast<int>(std::size(Status_Widths)); ++col)
+        SG_Status->setColumnWidth(col, Status_Widths[col]); // "passed at 12:00:00" on one line
     SG_Status->horizontalHeader()->setStretchLastSection(true);
     body->addWidget(SG_Status, 2);
 
@@ -161,12 +138,40 @@ TFFleet::TFFleet(Gui_Context& context_, QWidget* parent)
 
     F_Twin = new TFTwin(context, this);
     F_Twin->Fleet_Twin = true;
+    // The guide's promise: the fleet works beside the main window.
+    setModal(false);
+    qApp->installEventFilter(this);
     Set_Lang();
 }
 
 TFFleet::~TFFleet() {
-    stop = true;
+    qApp->removeEventFilter(this);
+    if (job) job->Request_Stop(); // ends an updater's wait too: the thread ends at once
     if (worker.joinable()) worker.join();
+}
+
+bool TFFleet::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && object->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        auto* widget = static_cast<QWidget*>(object);
+        const bool in_list = widget == ASG_Fleet || ASG_Fleet->isAncestorOf(widget) || widget == SG_Status ||
+                             SG_Status->isAncestorOf(widget);
+        if (tab && (key->modifiers() & Qt::ControlModifier) && in_list && isActiveWindow()) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            const auto in_sheet = [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus == ASG_Fleet || ASG_Fleet->isAncestorOf(focus);
+            };
+            const bool from_sheet = in_sheet();
+            // Leaving the sheet closes its editor, which keeps what was typed; from the editor the
+            // first step only reaches the sheet itself.
+            focusNextPrevChild(!back);
+            if (from_sheet && in_sheet()) focusNextPrevChild(!back);
+            return true;
+        }
+    }
+    return Base_Dialog::eventFilter(object, event);
 }
 
 void TFFleet::Set_Lang() {
@@ -183,10 +188,12 @@ void TFFleet::Set_Lang() {
     CB_Update_Options->setCurrentIndex(option < 0 ? 0 : option);
     CB_Update_Option_Read_Back->setText(QT(1218));
     const std::pair<Picture_Button*, int> captions_of[] = {
-        {Btn_Save, 2146},  {Btn_Import, 2147},      {Btn_Export, 2148},
+        {Btn_Save, 2146},  {Btn_Import, 2207},      {Btn_Export, 2208},
         {Btn_Check, 2149}, {Btn_Compile, 2150},     {Btn_Update, 2151},
-        {Btn_Stop, 2152},  {Btn_Run_On_Desk, 1600}, {Btn_Close, 2153}};
+        {Btn_Stop, 2152},  {Btn_Run_On_Desk, 2209}, {Btn_Close, 2153}};
     for (const auto& [button, text] : captions_of) button->setText(QT(text));
+    // The smallest size at which every button reads whole, in this language.
+    setMinimumSize(std::max(P_Button->layout()->minimumSize().width(), 480), 420);
     Btn_Update->setToolTip(QT(2154));
     Btn_Run_On_Desk->setToolTip(QT(2155));
     ASG_Fleet->Set_Lang();
@@ -230,7 +237,43 @@ void TFFleet::FormShow() {
     }
     if (!Show_Sheet(sheet)) file_whole = false;
     SG_Status->setRowCount(0);
+    devices.folder = state.Active_Project_Dir;
     Show_Devices(devices);
+    Show_Records(devices);
+    if (!placed) Place_Beside_Main_Window();
+}
+
+void TFFleet::Place_Beside_Main_Window() {
+    placed = true;
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shown_on = screen();
+    if (!main || !shown_on) return;
+    // Beside the main window where the screen has room, else as far from it as the screen allows.
+    const QRect area = shown_on->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    const QSize size = frameGeometry().size();
+    int x = beside.right() + 1;
+    if (x + size.width() > area.right() + 1) {
+        const int left = beside.left() - size.width();
+        x = left >= area.left() ? left : std::max(area.left(), area.right() + 1 - size.width());
+    }
+    const int y =
+        std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    move(x, y);
+}
+
+void TFFleet::Show_Records(const Fleet& fleet) {
+    // The Updated column tells the last update of each device from this configuration, so the
+    // list says the same when the window is opened again.
+    for (std::size_t row = 0; row < fleet.table.rows.size(); ++row) {
+        const std::optional<Deployment_Record> last =
+            Last_Deployment(fleet.folder, Fleet_Device_Address(fleet, row));
+        if (!last) continue;
+        const bool ok = last->state == Deployment_State::Ended && (!last->exit || last->exit->ok());
+        auto* item = new QTableWidgetItem(Q(Fill_Text(T(ok ? 2170 : 2169), {last->time})));
+        item->setToolTip(Q(Deployment_Outcome_Text(*last)));
+        SG_Status->setItem(static_cast<int>(row), Col_Updated, item);
+    }
 }
 
 Fleet_Sheet TFFleet::Sheet() const {
@@ -336,17 +379,104 @@ void TFFleet::Post(std::function<void()> fn) {
 
 void TFFleet::Run(std::function<void()> work, std::function<void()> done) {
     if (worker.joinable()) worker.join(); // the last work has ended: its done ran
-    stop = false;
+    // The focus comes back where it was, never to Close, which it moves to while the buttons rest.
+    focus_before = QApplication::focusWidget();
     Set_Busy(true);
     PB_Overall->setValue(0);
     worker = std::thread([this, work = std::move(work), done = std::move(done)] {
-        work();
-        Post([this, done] {
+        std::string failure;
+        try {
+            work();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        } catch (...) {
+            failure = "unknown failure";
+        }
+        Post([this, done, failure] {
             if (worker.joinable()) worker.join();
             Set_Busy(false);
-            done();
+            if (!failure.empty())
+                Log(Q(Fill_Text(T(2206), {failure})));
+            else
+                done();
+            if (focus_before && focus_before->isEnabled() && focus_before != Btn_Close)
+                focus_before->setFocus(Qt::OtherFocusReason);
         });
     });
+}
+
+void TFFleet::Start_Job(std::vector<std::size_t> rows, std::function<Fleet_Job_Result(Fleet_Job&)> work,
+                        bool update, int start_text) {
+    // The job works on its own copies: the sheet and the shared state may change meanwhile.
+    Fleet fleet;
+    if (!Load_Sheet(fleet)) return;
+    if (rows.empty()) rows = All_Fleet_Rows(fleet);
+    for (const std::size_t row : rows) Set_Progress(row, 0);
+    Log(Q(Fill_Text(T(start_text), {std::to_string(rows.size())})));
+    job = std::make_shared<Fleet_Job>(context.state, std::move(fleet), std::move(rows),
+                                      [this](const Fleet_Event& event) {
+                                          Shown_Event shown{event, {}, false, false};
+                                          shown.event.check = nullptr;
+                                          shown.event.compile = nullptr;
+                                          shown.event.update = nullptr;
+                                          if (event.check) shown.device_ok = event.check->device_ok;
+                                          if (event.update) {
+                                              shown.answered = event.update->answered();
+                                              shown.compiled = event.update->compiled;
+                                          }
+                                          Post([this, shown] { Show_Event(shown); });
+                                      });
+    updating = update;
+    auto result = std::make_shared<Fleet_Job_Result>();
+    Run([held = job, work = std::move(work), result] { *result = work(*held); },
+        [this, result, update] { Show_End(*result, update); });
+}
+
+void TFFleet::Show_Event(const Shown_Event& shown) {
+    const Fleet_Event& event = shown.event;
+    const std::string time = Now().toStdString();
+    switch (event.step) {
+    case Fleet_Step::Checked:
+        for (std::size_t row = 0; row < shown.device_ok.size(); ++row)
+            Set_Status(row, Col_Checked, Q(Fill_Text(T(shown.device_ok[row] ? 2168 : 2169), {time})));
+        break;
+    case Fleet_Step::Compiled:
+        Log(Q(event.text));
+        Set_Status(event.row, Col_Compiled, Q(Fill_Text(T(event.ok ? 2170 : 2169), {time})));
+        Set_Progress(event.row, event.percent);
+        break;
+    case Fleet_Step::Updater_Started:
+        Set_Status(event.row, Col_Answered, Q(Fill_Text(T(2170), {time})));
+        Log(Q(event.device + ' ' + event.address + ": " + event.text));
+        Set_Progress(event.row, event.percent);
+        break;
+    case Fleet_Step::Waiting:
+        Set_Progress(event.row, event.percent);
+        break;
+    case Fleet_Step::Updated:
+        if (shown.compiled && !shown.answered)
+            Set_Status(event.row, Col_Answered, Q(Fill_Text(T(2175), {time})));
+        Set_Status(event.row, Col_Updated, Q(Fill_Text(T(event.ok ? 2170 : 2169), {time})));
+        Set_Progress(event.row, event.percent);
+        Log(Q(event.device + ' ' + event.address + ": " + event.text));
+        break;
+    }
+    PB_Overall->setValue(event.overall);
+}
+
+void TFFleet::Show_End(const Fleet_Job_Result& result, bool update) {
+    for (const std::string& line : result.lines) Log(Q(line));
+    if (update) {
+        // A device asked for and not updated (its check failed, a stop came first) says so.
+        const std::string time = Now().toStdString();
+        std::vector<bool> told(static_cast<std::size_t>(SG_Status->rowCount()), false);
+        for (const Device_Update& device : result.updates)
+            if (device.row < told.size()) told[device.row] = true;
+        for (const std::size_t row : job ? job->Rows() : std::vector<std::size_t>{})
+            if (row < told.size() && !told[row]) Set_Status(row, Col_Updated, Q(Fill_Text(T(2175), {time})));
+    }
+    // 100 % only once every device asked for was done.
+    PB_Overall->setValue(result.devices == 0 ? 100 : static_cast<int>(100 * result.handled / result.devices));
 }
 
 void TFFleet::Btn_SaveClick() {
@@ -400,75 +530,16 @@ void TFFleet::Btn_ExportClick() {
     if (!saved.ok) context.messages.Error(Fill_Text(T(2163), {path}) + saved.error);
 }
 
-void TFFleet::Show_Check(const Fleet_Check& checked) {
-    for (const Fleet_Problem& problem : checked.problems) Log(Q(Fleet_Problem_Text(problem, context.state)));
-    const std::string time = Now().toStdString();
-    std::size_t failed = 0;
-    for (std::size_t row = 0; row < checked.device_ok.size(); ++row) {
-        const bool ok = checked.device_ok[row];
-        if (!ok) ++failed;
-        Set_Status(row, Col_Checked, Q(Fill_Text(T(ok ? 2168 : 2169), {time})));
-    }
-    const std::size_t count = checked.device_ok.size();
-    Log(Q(Fleet_Tally(context.state, 2125, count, failed)));
-    // Nothing is compiled or updated from a table that does not pass the check.
-    if (!checked.ok()) Log(QT(2129));
-}
-
 void TFFleet::Btn_CheckClick() {
     if (busy) return;
-    auto fleet = std::make_shared<Fleet>();
-    if (!Load_Sheet(*fleet)) return;
-    auto checked = std::make_shared<Fleet_Check>();
-    const Shared_State state = context.state;
-    Log(Q(Fill_Text(T(2165), {std::to_string(fleet->table.rows.size())})));
-    Run([fleet, checked, state] { *checked = Check_Fleet(*fleet, state); },
-        [this, checked] {
-            Show_Check(*checked);
-            PB_Overall->setValue(100);
-        });
+    Start_Job(
+        {}, [](Fleet_Job& fleet_job) { return fleet_job.Check(); }, false, 2165);
 }
 
 void TFFleet::Btn_CompileClick() {
     if (busy) return;
-    auto fleet = std::make_shared<Fleet>();
-    if (!Load_Sheet(*fleet)) return;
-    const Shared_State state = context.state;
-    std::vector<std::size_t> rows(fleet->table.rows.size());
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        rows[row] = row;
-        Set_Progress(row, 0);
-    }
-    Log(Q(Fill_Text(T(2166), {std::to_string(rows.size())})));
-    auto checked = std::make_shared<Fleet_Check>();
-    auto failed = std::make_shared<std::size_t>(0);
-    auto done_count = std::make_shared<std::size_t>(0);
-    const std::size_t count = rows.size();
-    Run(
-        [this, fleet, rows, state, checked, failed, count, done_count] {
-            *checked = Check_Fleet(*fleet, state);
-            if (!checked->ok() || stop) return;
-            Compile_Fleet(
-                *fleet, rows, state, 0,
-                [this, failed, count, done_count](const Device_Compile& compiled) {
-                    if (!compiled.ok) ++*failed;
-                    const int overall =
-                        static_cast<int>(100 * ++*done_count / std::max<std::size_t>(count, 1));
-                    Post([this, compiled, overall] {
-                        Log(Q(compiled.device + ": " + Fleet_Compile_Text(compiled, context.state)));
-                        Set_Status(compiled.row, Col_Compiled,
-                                   Q(Fill_Text(T(compiled.ok ? 2170 : 2169), {Now().toStdString()})));
-                        Set_Progress(compiled.row, 100);
-                        PB_Overall->setValue(overall);
-                    });
-                },
-                &stop);
-        },
-        [this, checked, failed, count, done_count] {
-            if (!checked->ok()) return Show_Check(*checked);
-            if (*done_count < count) Log(QT(2171));
-            Log(Q(Fleet_Tally(context.state, 2125, count, *failed + count - *done_count)));
-        });
+    Start_Job(
+        {}, [](Fleet_Job& fleet_job) { return fleet_job.Compile(); }, false, 2166);
 }
 
 void TFFleet::Btn_UpdateClick() {
@@ -477,8 +548,6 @@ void TFFleet::Btn_UpdateClick() {
         context.messages.Error(T(1237)); // a configurator built without its update ports
         return;
     }
-    auto fleet = std::make_shared<Fleet>();
-    if (!Load_Sheet(*fleet)) return;
     std::vector<std::size_t> rows;
     for (const QModelIndex& index : SG_Status->selectionModel()->selectedRows())
         rows.push_back(static_cast<std::size_t>(index.row()));
@@ -487,68 +556,21 @@ void TFFleet::Btn_UpdateClick() {
         context.messages.Warning(T(2172));
         return;
     }
-    const Shared_State state = context.state;
+    // A record is only written for a device of the saved table: the sheet is saved first.
+    if (ASG_Fleet->Changed()) {
+        Btn_SaveClick();
+        if (ASG_Fleet->Changed()) return; // not saved
+    }
     // The choice is kept for the next update, as the update dialog keeps it.
     context.state.Update_Option_Index = CB_Update_Options->currentIndex();
     context.state.Update_Read_Back = CB_Update_Option_Read_Back->isChecked();
     const Fleet_Update_Options options{CB_Update_Options->currentIndex(),
                                        CB_Update_Option_Read_Back->isChecked()};
-    for (const std::size_t row : rows) Set_Progress(row, 0);
-    Log(Q(Fill_Text(T(2167), {std::to_string(rows.size())})));
-    auto checked = std::make_shared<Fleet_Check>();
-    auto done_count = std::make_shared<std::size_t>(0);
-    auto updated = std::make_shared<std::size_t>(0);
-    Echo_Client* echo = context.echo;
-    Program_Starter* programs = context.programs;
-    Clock* clock = context.clock;
-    const Program_Wait wait{context.updater_wait_ms, 10};
-    updating = true;
-    Run(
-        [this, fleet, rows, state, options, echo, programs, clock, wait, checked, done_count, updated] {
-            // Nothing is updated from a table that does not pass the check.
-            *checked = Check_Fleet(*fleet, state);
-            if (!checked->ok()) return;
-            No_Events events;
-            Kept_Box unused;
-            for (const std::size_t row : rows) {
-                if (stop) break;
-                Wait_Progress progress(
-                    [this, row](int percent) { Post([this, row, percent] { Set_Progress(row, percent); }); },
-                    wait.limit_ms);
-                Update_Ports ports{*echo, *clock, events, *programs, &progress, unused, wait};
-                const int overall_before = static_cast<int>(100 * *done_count / rows.size());
-                Post([this, overall_before, row] {
-                    PB_Overall->setValue(overall_before);
-                    Set_Progress(row, 5);
-                });
-                Update_Fleet(state, *fleet, {row}, options, ports,
-                             [this, updated](const Device_Update& update, const std::string& step) {
-                                 if (step == "end" && update.ok()) ++*updated;
-                                 Post([this, update, step] {
-                                     const std::string time = Now().toStdString();
-                                     if (step == "started") {
-                                         Set_Status(update.row, Col_Answered, Q(Fill_Text(T(2170), {time})));
-                                     } else {
-                                         if (update.result == Device_Update_Result::Not_Answered)
-                                             Set_Status(update.row, Col_Answered,
-                                                        Q(Fill_Text(T(2175), {time})));
-                                         Set_Status(update.row, Col_Updated,
-                                                    Q(Fill_Text(T(update.ok() ? 2170 : 2169), {time})));
-                                         Set_Progress(update.row, 100);
-                                     }
-                                     const std::string text = Fleet_Update_Text(update, step, context.state);
-                                     Log(Q(update.device + ' ' + update.address + ": " + text));
-                                 });
-                             });
-                ++*done_count;
-            }
-        },
-        [this, rows, checked, done_count, updated] {
-            if (!checked->ok()) return Show_Check(*checked);
-            if (*done_count < rows.size()) Log(QT(2141));
-            Log(Q(Fleet_Tally(context.state, 2140, rows.size(), rows.size() - *updated)));
-            PB_Overall->setValue(100);
-        });
+    const Fleet_Update_Ports ports{*context.echo, *context.clock, *context.programs,
+                                   Program_Wait{context.updater_wait_ms, 10}};
+    Start_Job(
+        std::move(rows), [options, ports](Fleet_Job& fleet_job) { return fleet_job.Update(options, ports); },
+        true, 2167);
 }
 
 void TFFleet::Btn_Run_On_DeskClick() {
@@ -563,7 +585,7 @@ void TFFleet::Btn_Run_On_DeskClick() {
 
 void TFFleet::Btn_StopClick() {
     if (!busy) return;
-    stop = true;
+    if (job) job->Request_Stop();
     Btn_Stop->setEnabled(false);
     Log(QT(2173));
 }
@@ -572,7 +594,6 @@ bool TFFleet::Ask_To_Close() {
     if (busy) {
         if (!context.messages.Question(T(2174))) return false;
         Btn_StopClick();
-        return true;
     }
     // Changes not saved: Yes discards them; No, the default answer and Esc's, keeps the window
     // open with them, as the tables of the editors do. A key pressed in haste loses nothing.
