@@ -250,8 +250,14 @@ std::string Joined_All(const Diff_Row& row) {
     return out;
 }
 
-// Fields equal and not empty, against the fields filled on either side.
-bool Similar(const Diff_Row& a, const Diff_Row& b) {
+// The fields equal and not empty, and whether they are at least half of the fields filled on
+// either side (the rows are then taken for the same rule, edited).
+struct Likeness {
+    int equal = 0;
+    bool similar = false;
+};
+
+Likeness Compare_Fields(const Diff_Row& a, const Diff_Row& b) {
     int equal = 0;
     int filled = 0;
     for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i) {
@@ -259,14 +265,7 @@ bool Similar(const Diff_Row& a, const Diff_Row& b) {
         ++filled;
         if (a.values[i] == b.values[i]) ++equal;
     }
-    return filled > 0 && equal * 2 >= filled;
-}
-
-int Equal_Fields(const Diff_Row& a, const Diff_Row& b) {
-    int equal = 0;
-    for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
-        if (a.values[i] == b.values[i] && !a.values[i].empty()) ++equal;
-    return equal;
+    return {equal, filled > 0 && equal * 2 >= filled};
 }
 
 // Pairs not on the longest run kept in order are the rows that moved; the others only shifted
@@ -375,9 +374,8 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
         std::vector<Candidate> candidates;
         for (std::size_t o : old_left)
             for (std::size_t n : new_left)
-                if (Similar(old_table.rows[o], new_table.rows[n]))
-                    candidates.push_back(
-                        {Equal_Fields(old_table.rows[o], new_table.rows[n]), o > n ? o - n : n - o, o, n});
+                if (const Likeness like = Compare_Fields(old_table.rows[o], new_table.rows[n]); like.similar)
+                    candidates.push_back({like.equal, o > n ? o - n : n - o, o, n});
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
             if (x.score != y.score) return x.score > y.score;
             if (x.distance != y.distance) return x.distance < y.distance;
@@ -389,7 +387,8 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
 
     // 4. Too many rows left for that: the same row, mostly the same fields (a rule edited in place).
     for (std::size_t i = top; i < old_end && i < new_end; ++i)
-        if (old_to_new[i] < 0 && new_to_old[i] < 0 && Similar(old_table.rows[i], new_table.rows[i]))
+        if (old_to_new[i] < 0 && new_to_old[i] < 0 &&
+            Compare_Fields(old_table.rows[i], new_table.rows[i]).similar)
             pair_up(i, i);
 
     Row_Match match;
