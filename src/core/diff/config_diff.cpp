@@ -206,7 +206,8 @@ void Label_Parameter(Change& change) {
 namespace {
 
 // An element missing from a file that is there compares as the value the editor shows for it (its
-// default), as the compiler reads it too; only a file missing altogether adds or removes elements.
+// default), which the editor's next save writes; only a file missing altogether adds or removes
+// elements.
 void Diff_Parameters(const Configuration_View& a, const Configuration_View& b, Config_Diff& diff) {
     if (!a.params_present && !b.params_present) return;
     const bool both = a.params_present && b.params_present;

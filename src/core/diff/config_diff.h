@@ -34,7 +34,9 @@ struct Diff_Table {
 
 // The project files of a configuration as the editors read them. A file that is missing leaves
 // its part empty; a file that cannot be read or parsed names itself in `problems` and its part is
-// left out of the comparison (`readable` false), so the other files are still compared.
+// left out of the comparison (`readable` false), so the other files are still compared. Rows past
+// what an editor keeps (250 variables, 1024 rules a list) are named there with their count; the
+// rows kept are compared.
 struct Configuration_View {
     std::string origin; // folder or file it was read from
     bool params_present = false;
