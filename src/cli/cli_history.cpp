@@ -3,8 +3,10 @@
 
 #include "cli/commands.h"
 #include "core/app/file_util.h"
+#include "core/app/ip_address.h"
 #include "core/app/program_dir.h"
 #include "core/app/report_text.h"
+#include "core/app/text_util.h"
 #include "core/diff/change_report.h"
 #include "core/diff/config_diff.h"
 #include "core/diff/diff_report.h"
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +114,25 @@ std::string Write_Pdf(const std::string& pdf, const Change_Report& report) {
            ")";
 }
 
+// An address in any spelling ("192.168.000.010", " 192.168.0.10") as one number; none when it is
+// not an IPv4 address.
+std::optional<std::uint32_t> Address_Number(std::string_view text) {
+    const IP_Address_Check check = Check_IP_Address(text);
+    if (!check.ok) return std::nullopt;
+    std::uint32_t number = 0;
+    for (const std::string& octet : check.octets)
+        number = (number << 8) | static_cast<std::uint32_t>(To_Int(octet, 0));
+    return number;
+}
+
+// The newest deployment record of the gateway at `address`, however either spelled it.
+std::optional<Deployment_Record> Last_Update_Of(const std::string& dir, std::uint32_t address) {
+    const std::vector<Deployment_Record> records = Read_Deployments(dir);
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (Address_Number(it->address) == address) return *it;
+    return std::nullopt;
+}
+
 } // namespace
 
 void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err) {
@@ -131,6 +153,7 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> sides;
     bool json = false;
     std::optional<std::string> pdf;
+    std::optional<std::string> address;
     bool usage_error = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -138,14 +161,17 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             json = true;
         else if (arg == "--pdf" && !pdf && i + 1 < args.size() && !args[i + 1].empty())
             pdf = args[++i];
+        else if (arg == "--address" && !address && i + 1 < args.size() && !args[i + 1].empty())
+            address = args[++i];
         else if (!arg.empty() && !arg.starts_with("--") && sides.size() < 2)
             sides.push_back(arg);
         else
             usage_error = true;
     }
-    if (usage_error || sides.empty()) {
-        err << "Usage: cfr117-cli diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--json] [--pdf "
-               "FILE]\n";
+    if (usage_error || sides.empty() || (address && sides.size() == 2)) {
+        err << "Usage: cfr117-cli diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--address A] "
+               "[--json] "
+               "[--pdf FILE]\n";
         return 2;
     }
     if (sides.size() == 1) {
@@ -155,11 +181,30 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             err << "cfr117-cli diff: '" << dir << "' is not a folder\n";
             return 2;
         }
-        const std::optional<Deployment_Record> last = Last_Deployment(dir);
-        if (!last) {
-            err << "cfr117-cli diff: " << dir
-                << " has no deployment record: it was never updated from here\n";
-            return 2;
+        std::optional<Deployment_Record> last;
+        if (address) {
+            // The gateway's own last update, as the update dialog compares with.
+            const std::optional<std::uint32_t> number = Address_Number(*address);
+            if (!number) {
+                err << "cfr117-cli diff: '" << *address << "' is not an IPv4 address\n";
+                return 2;
+            }
+            last = Last_Update_Of(dir, *number);
+            if (!last) {
+                err << "cfr117-cli diff: " << dir << " has no deployment record for " << Trim(*address)
+                    << ": that gateway was never updated from here\n";
+                return 2;
+            }
+        } else {
+            last = Last_Deployment(dir);
+            if (!last) {
+                err << "cfr117-cli diff: " << dir
+                    << " has no deployment record: it was never updated from here\n";
+                return 2;
+            }
+            // The newest record may be another gateway's than the reader thinks of: name it.
+            err << "cfr117-cli diff: compared with the last update of any gateway, " << last->address
+                << " at " << last->time << " (--address A compares with the last update of gateway A)\n";
         }
         sides.insert(sides.begin(), last->folder);
     }

@@ -205,8 +205,11 @@ const std::vector<Command_Details>& Details() {
          {{"OLD, NEW", "each a configuration folder, one of its project files, a deployment record folder "
                        "(`deployments/<time>-<address>`) or a folder of banks"},
           {"PROJECT_DIR",
-           "alone: the configuration against its last deployment record, that is what the next "
-           "update would change"},
+           "alone: the configuration against its newest deployment record of any gateway (standard error "
+           "names its address and time)"},
+          {"--address A",
+           "with PROJECT_DIR: against the last deployment record of the gateway at A, that is what the next "
+           "update of A would change; A in any spelling (`192.168.000.010` is `192.168.0.10`)"},
           {"--json", "the changes as JSON"}},
          {"Compares what the editors show, not the XML text: the parameters by element with the caption and "
           "panel of the parameters window, the OPC UA variables matched by name and the MQTT rules by topic "
@@ -215,12 +218,16 @@ const std::vector<Command_Details>& Details() {
           "removed rows with `-`. Rows an editor would not save (below the first variable without type, "
           "below the first rule without topic) are not compared. When one side is a folder of banks, the "
           "decoded records of the banks are compared instead, pointers by the text they lead to.",
-          "A file that cannot be read is named on standard error; the other files are still compared."},
+          "A file that cannot be read is named on standard error; the other files are still compared. So are "
+          "the rows of a file beyond what its editor keeps (250 variables, 1024 rules per list): the rows "
+          "kept are compared, and standard error says how many were not."},
          {{"0", "no difference"},
           {"1", "a difference"},
-          {"2", "wrong arguments, a side that does not exist or cannot be read, or no deployment record"}},
+          {"2", "wrong arguments, a side that does not exist or cannot be read in full, or no deployment "
+                "record"}},
          {"cfr117-cli diff PROJECTS/Plant PROJECTS/Plant-copy",
-          "cfr117-cli diff PROJECTS/Plant   # what the next update changes"}},
+          "cfr117-cli diff PROJECTS/Plant --address 192.168.0.10   # what the next update of that gateway "
+          "changes"}},
         {"show",
          {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"}},
          {"Prints the file as one line per parameter, variable and rule in a stable order, each value as a "

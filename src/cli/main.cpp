@@ -45,10 +45,10 @@ const std::vector<Command>& Commands() {
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},
-        {"diff", "diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--json] [--pdf FILE]",
+        {"diff", "diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--address A] [--json] [--pdf FILE]",
          "what changed between two configurations, deployment records or folders of banks, or what the next "
-         "update of PROJECT_DIR changes (0: no difference; 1: differences); --pdf also writes the change "
-         "report for a review (painted by the helper cfr117-report-pdf)",
+         "update of PROJECT_DIR (of gateway A) changes (0: no difference; 1: differences); --pdf also writes "
+         "the change report for a review (painted by the helper cfr117-report-pdf)",
          Diff_Command},
         {"show", "show FILE",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},

@@ -2,6 +2,7 @@
 // hash chain and what --verify names, a history that cannot be written; and deployment records.
 
 #include "core/app/identity.h"
+#include "core/app/project_file_names.h"
 #include "core/diff/diff_report.h"
 #include "core/history/history.h"
 #include "core/tables/mqtt_tables.h"
@@ -94,6 +95,53 @@ TEST_F(History_Test, NothingChangedRecordsNothing) {
     EXPECT_FALSE(Note_Outside_Changes(dir.str(), "compile", Stamp(9)).recorded);
     EXPECT_FALSE(Record_Save(dir.str(), "Parameters window", {0}, Stamp(9)).recorded);
     EXPECT_EQ(Read_History(dir.str()).entries.size(), 4u);
+}
+
+// A file written anew with the same values (other blanks, another order of attributes, an element
+// left out that holds its default) records no entry, neither as a save nor as an outside change;
+// the copy recorded is still the file as it now stands, so the next entry compares with it.
+TEST(History_Format, ChangeOfFormattingAloneRecordsNothing) {
+    const std::string var = "<OPC_UA_Server><OPC_UA_Server_Variables><row Enable=\"Y\" Type=\"Byte\" "
+                            "Position=\"1\" Name=\"v\"/></OPC_UA_Server_Variables></OPC_UA_Server>";
+    struct Case {
+        const char* what;
+        int file;
+        std::string before;
+        std::string after;  // the same values
+        std::string change; // then a real change
+    };
+    const Case cases[] = {
+        {"blanks", 0, Par_Gen("a"), "<Par_Gen>\n  <MQTT_Client_ID>a</MQTT_Client_ID>\n</Par_Gen>\n",
+         Par_Gen("b")},
+        {"default left out", 0, "<Par_Gen><MQTT_Server_Port>1883</MQTT_Server_Port></Par_Gen>", "<Par_Gen/>",
+         Par_Gen("b")},
+        {"attribute order", 1, var,
+         "<OPC_UA_Server><OPC_UA_Server_Variables><row Name=\"v\" Position=\"1\" Type=\"Byte\" "
+         "Enable=\"Y\"/></OPC_UA_Server_Variables></OPC_UA_Server>",
+         "<OPC_UA_Server><OPC_UA_Server_Variables/></OPC_UA_Server>"},
+    };
+    for (const Case& c : cases) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (save ? ", saved" : ", outside"));
+            Temp_Dir dir;
+            const char* name = Project_File_Names[c.file];
+            Write_Text(dir / name, c.before);
+            ASSERT_TRUE(Note_Outside_Changes(dir.str(), "open", Stamp(0)).recorded);
+            Write_Text(dir / name, c.after);
+            const History_Result result = save ? Record_Save(dir.str(), "import", {c.file}, Stamp(1))
+                                               : Note_Outside_Changes(dir.str(), "check", Stamp(1));
+            EXPECT_TRUE(result.ok) << result.error;
+            EXPECT_FALSE(result.recorded);
+            EXPECT_EQ(Read_History(dir.str()).entries.size(), 1u);
+            EXPECT_EQ(Read_Text(dir / History_Base_Folder / name), c.after);
+            EXPECT_TRUE(Verify_History(dir.str()).ok);
+
+            Write_Text(dir / name, c.change);
+            EXPECT_EQ(Record_Save(dir.str(), "import", {c.file}, Stamp(2)).changes, 1);
+            EXPECT_EQ(Read_History(dir.str()).entries.size(), 2u);
+            EXPECT_TRUE(Verify_History(dir.str()).ok);
+        }
+    }
 }
 
 TEST_F(History_Test, OtherFileChangedByHandBeforeASaveIsAnOutsideChange) {

@@ -79,6 +79,49 @@ TEST_F(History_Cli, DiffAgainstTheLastDeployment) {
     EXPECT_NE(run.out.find("Position: 10 -> 14"), std::string::npos) << run.out;
 }
 
+// With several gateways updated from one configuration, --address names the gateway whose last update
+// is compared with, in any spelling of its address; without it the newest record is used and named.
+TEST_F(History_Cli, DiffAgainstTheLastUpdateOfAnAddress) {
+    Write_Text(a / "Ethernet_Update.xml", "<job/>");
+    const auto update = [&](const char* address, int minute) {
+        Deployment_Input input;
+        input.address = address;
+        input.job_file = (a / "Ethernet_Update.xml").string();
+        input.time = std::chrono::system_clock::time_point(std::chrono::minutes(29000000 + minute));
+        ASSERT_TRUE(Write_Deployment_Record(a.str(), input).ok);
+    };
+    update("127.0.0.1", 0); // Position 10
+    Write_Text(a / "OPC_UA_Server.xml", Vars("12"));
+    update("127.0.0.2", 1);
+    Write_Text(a / "OPC_UA_Server.xml", Vars("14"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* out; // part of standard output
+        const char* err; // part of standard error
+    };
+    const Case cases[] = {
+        {"newest of any", {}, 1, "Position: 12 -> 14", "last update of any gateway, 127.0.0.2"},
+        {"first gateway", {"--address", "127.0.0.1"}, 1, "Position: 10 -> 14", ""},
+        {"leading zeros", {"--address", "127.000.000.001"}, 1, "Position: 10 -> 14", ""},
+        {"blanks", {"--address", " 127.0.0.2 "}, 1, "Position: 12 -> 14", ""},
+        {"never updated", {"--address", "127.0.0.3"}, 2, "", "no deployment record for 127.0.0.3"},
+        {"not an address", {"--address", "gateway-1"}, 2, "", "'gateway-1' is not an IPv4 address"},
+        {"no value", {"--address"}, 2, "", "Usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"diff", a.str()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::Run_Result run = Run_Cli(args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Run_Cli({"diff", a.str(), b.str(), "--address", "127.0.0.1"}).exit_code, 2) << "two sides";
+}
+
 // Pages of a PDF as Qt's writer stores them: one "/Type /Page" object per page.
 int Pdf_Pages(const std::string& pdf) {
     int pages = 0;

@@ -1,6 +1,7 @@
 // The semantic diff of two configurations: rows matched by key, moved rows, changed fields,
 // parameters with their captions, unsaved rows left out, unreadable files, and two device images.
 
+#include "core/app/text_util.h"
 #include "core/diff/change_report.h"
 #include "core/diff/config_diff.h"
 #include "core/diff/diff_report.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace cfr {
 namespace {
@@ -22,13 +24,16 @@ struct Var {
     std::string name;
     std::string position = "0";
     std::string type = "Int32";
+    std::string length = "4";
+    std::string read_write = "Read Only";
 };
 
 std::string Opc_Ua(const std::vector<Var>& vars, const std::string& tail = "") {
     std::string rows;
     for (const Var& var : vars)
-        rows += "<row Enable=\"Y\" Type=\"" + var.type + "\" Position=\"" + var.position +
-                "\" Length=\"4\" Name=\"" + var.name + "\" ReadWrite=\"Read Only\" Mnemonic=\"\"/>";
+        rows += "<row Enable=\"Y\" Type=\"" + var.type + "\" Position=\"" + var.position + "\" Length=\"" +
+                var.length + "\" Name=\"" + var.name + "\" ReadWrite=\"" + var.read_write +
+                "\" Mnemonic=\"\"/>";
     return "<OPC_UA_Server><OPC_UA_Server_Variables>" + rows + tail +
            "</OPC_UA_Server_Variables></OPC_UA_Server><!--SW_VERSION = 1.001-->";
 }
@@ -131,6 +136,21 @@ TEST(History_Diff, VariablesMatchedByKey) {
          {{"X", "0"}, {"X", "4"}},
          {{"X", "0"}, {"X", "8"}},
          {"~ X (row 2): Position: 4 -> 8"}},
+        // K repeats in the unchanged first row: it names no single variable below it either, so the
+        // K deleted and the other K added are not one variable moved and rewritten.
+        {"name repeated in the unchanged rows",
+         {{"K", "0"}, {"K", "4"}, {"Z", "8"}},
+         {{"K", "0"}, {"Z", "8"}, {"K", "20", "String", "8", "Read/Write"}},
+         {"- K (row 2)", "    Enable: Y", "    Type: Int32", "    Position: 4", "    Length: 4",
+          "    Name: K", "    ReadWrite: Read Only", "+ K (row 3)", "    Enable: Y", "    Type: String",
+          "    Position: 20", "    Length: 8", "    Name: K", "    ReadWrite: Read/Write"}},
+        // A row inserted above a renamed one: the renamed row pairs with the row it matches best,
+        // not with whatever now stands at its place.
+        {"row inserted above a renamed row",
+         {{"A", "0"}, {"B", "4"}},
+         {{"N", "12"}, {"A2", "0"}, {"B", "4"}},
+         {"+ N (row 1)", "    Enable: Y", "    Type: Int32", "    Position: 12", "    Length: 4",
+          "    Name: N", "    ReadWrite: Read Only", "~ A2 (row 1 -> 2): Name: A -> A2"}},
     };
     for (const Table_Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +197,7 @@ TEST(History_Diff, RuleOverwrittenWithItsNeighbourChangedInPlace) {
 }
 
 TEST(History_Diff, ParametersCarryCaptionAndPanel) {
+    // An element that one file lacks stands for its default, as the editor shows it.
     const Config_Diff diff = Diff_Files(
         "", "", "", "", Par_Gen("<MQTT_Server_Port>1883</MQTT_Server_Port><WiFi_SSID>x</WiFi_SSID>"),
         Par_Gen("<MQTT_Server_Port>8883</MQTT_Server_Port><NTP_Server_URL>pool</NTP_Server_URL>"));
@@ -187,12 +208,146 @@ TEST(History_Diff, ParametersCarryCaptionAndPanel) {
     EXPECT_EQ(port.caption, 426);
     EXPECT_EQ(port.panel, 423);
     EXPECT_EQ(diff.changes[1].key, "WiFi_SSID");
-    EXPECT_EQ(diff.changes[1].kind, Change_Kind::Removed);
+    EXPECT_EQ(diff.changes[1].kind, Change_Kind::Changed);
     EXPECT_EQ(diff.changes[2].key, "NTP_Server_URL");
-    EXPECT_EQ(diff.changes[2].kind, Change_Kind::Added);
+    EXPECT_EQ(diff.changes[2].kind, Change_Kind::Changed);
     const std::vector<std::string> lines = Lines(diff);
     EXPECT_EQ(lines[0], "~ MQTT / Server Port (MQTT_Server_Port): value: 1883 -> 8883");
-    EXPECT_EQ(lines[1], "- Wi-Fi / SSID (WiFi_SSID): value: x");
+    EXPECT_EQ(lines[1], "~ Wi-Fi / SSID (WiFi_SSID): value: x -> ");
+}
+
+// An element missing from a ParGen.xml is the value the editor shows for it, its default; only a
+// file missing altogether adds or removes the elements it holds.
+TEST(History_Diff, MissingParameterComparesAsItsDefault) {
+    struct Case {
+        const char* what;
+        std::string old_par;
+        std::string new_par;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"dropped, was the default", Par_Gen("<MQTT_Server_Port>1883</MQTT_Server_Port>"), Par_Gen(""), {}},
+        {"added with the default",
+         Par_Gen(""),
+         Par_Gen("<WiFi_Channel>1</WiFi_Channel><WiFi_SSID></WiFi_SSID>"),
+         {}},
+        {"dropped, was not the default",
+         Par_Gen("<MQTT_Server_Port>8883</MQTT_Server_Port>"),
+         Par_Gen(""),
+         {"~ MQTT / Server Port (MQTT_Server_Port): value: 8883 -> 1883"}},
+        {"added, not the default",
+         Par_Gen("<Eth_Conn_Device_Name>gw</Eth_Conn_Device_Name>"),
+         Par_Gen("<Eth_Conn_Device_Name>gw</Eth_Conn_Device_Name><WiFi_Lease_Time>600</WiFi_Lease_Time>"),
+         {"~ Wi-Fi / Lease Time (seconds) (WiFi_Lease_Time): value: 86400 -> 600"}},
+        {"whole file added",
+         "",
+         Par_Gen("<WiFi_Channel>1</WiFi_Channel>"),
+         {"+ Wi-Fi / Channel (WiFi_Channel): value: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Config_Diff diff = Diff_Files("", "", "", "", c.old_par, c.new_par);
+        EXPECT_EQ(Lines(diff), c.lines);
+        EXPECT_TRUE(diff.problems.empty());
+    }
+}
+
+// Every element has a caption in its panel, and the titles of two elements never read the same:
+// the four boxes of an address say which octet they are.
+TEST(History_Diff, EveryParameterHasItsOwnTitle) {
+    std::map<std::string, std::string> titles; // title without the element name -> element
+    for (int i = 0; i < Par_Count; ++i) {
+        Change change;
+        change.key = Par_Elements[i].name;
+        Label_Parameter(change);
+        SCOPED_TRACE(change.key);
+        EXPECT_GE(change.caption, 0);
+        EXPECT_GE(change.panel, 0);
+        if (change.caption >= 0) {
+            EXPECT_NE(Trim(English().Text(change.caption)), "");
+        }
+        const std::string title = Change_Title(change, English());
+        const std::string suffix = " (" + change.key + ")";
+        ASSERT_TRUE(title.ends_with(suffix)) << title;
+        const auto [at, fresh] = titles.emplace(title.substr(0, title.size() - suffix.size()), change.key);
+        EXPECT_TRUE(fresh) << title << " reads as " << at->second;
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"Eth_Conn_Primary_DNS2", "Ethernet Connection / Primary DNS, octet 2 (Eth_Conn_Primary_DNS2)"},
+        {"OPC_UA_Server_GAT1", "OPC UA Server / Gateway, octet 1 (OPC_UA_Server_GAT1)"},
+        {"Ethernet_GAT4", "Ethernet / Gateway, octet 4 (Ethernet_GAT4)"},
+        {"WiFi_GAT3", "Wi-Fi / Gateway, octet 3 (WiFi_GAT3)"},
+        {"WiFi_DNS1", "Wi-Fi / DNS, octet 1 (WiFi_DNS1)"},
+        {"WiFi_EN_DNS", "Wi-Fi / DNS (WiFi_EN_DNS)"},
+        {"MQTT_Server_Port", "MQTT / Server Port (MQTT_Server_Port)"},
+    };
+    for (const auto& [key, title] : expected) {
+        Change change;
+        change.key = key;
+        Label_Parameter(change);
+        EXPECT_EQ(Change_Title(change, English()), title);
+    }
+}
+
+// Rows past what an editor keeps (250 variables, 1024 rules a list) are dropped by its next save:
+// the rows kept are compared and a problem names the file and how many rows were left out.
+TEST(History_Diff, RowsBeyondTheEditorsLimitAreNamed) {
+    const auto vars = [](int count, const std::string& last_position) {
+        std::vector<Var> out;
+        for (int i = 0; i < count; ++i) out.push_back({"V" + std::to_string(i), std::to_string(4 * i)});
+        out.back().position = last_position;
+        return out;
+    };
+    const auto rules = [](int count, const std::string& first_qos) {
+        std::vector<Rule> out;
+        for (int i = 0; i < count; ++i) out.push_back({"t/" + std::to_string(i), std::to_string(i)});
+        out.front().qos = first_qos;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string old_opc, new_opc, old_mqtt, new_mqtt;
+        std::vector<std::string> problems; // how the problem lines end: the new side's file and why
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"250 variables",
+         Opc_Ua(vars(250, "996")),
+         Opc_Ua(vars(250, "997")),
+         "",
+         "",
+         {},
+         {"~ V249 (row 250): Position: 996 -> 997"}},
+        {"the 251st variable",
+         Opc_Ua(vars(250, "996")),
+         Opc_Ua(vars(251, "1")),
+         "",
+         "",
+         {"OPC_UA_Server.xml: 1 variable beyond the 250 the editor keeps, not compared"},
+         {}},
+        {"three variables too many",
+         Opc_Ua(vars(250, "996")),
+         Opc_Ua(vars(253, "1")),
+         "",
+         "",
+         {"OPC_UA_Server.xml: 3 variables beyond the 250 the editor keeps, not compared"},
+         {}},
+        {"the 1025th rule",
+         "",
+         "",
+         Mqtt(rules(1024, "0")),
+         Mqtt(rules(1025, "1")),
+         {"MQTT_Set_Topic.xml: MQTT_Publish: 1 rule beyond the 1024 the editor keeps, not compared"},
+         {"~ t/0 (row 1): QoS: 0 -> 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Config_Diff diff = Diff_Files(c.old_opc, c.new_opc, c.old_mqtt, c.new_mqtt);
+        ASSERT_EQ(diff.problems.size(), c.problems.size()) << Diff_Text(diff, English());
+        for (std::size_t i = 0; i < c.problems.size(); ++i)
+            EXPECT_TRUE(diff.problems[i].ends_with(c.problems[i])) << diff.problems[i];
+        EXPECT_EQ(Lines(diff), c.lines);
+    }
 }
 
 TEST(History_Diff, UnreadableFileIsNamedAndTheOthersStillCompared) {

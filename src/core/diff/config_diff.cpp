@@ -8,7 +8,7 @@
 #include "core/image/bank_inspector.h"
 #include "core/lang/text_table.h"
 #include "core/params/par_gen_file.h"
-#include "core/params/par_gen_panels.h"
+#include "core/params/par_gen_labels.h"
 #include "core/tables/mqtt_tables.h"
 #include "core/tables/opc_ua_list.h"
 
@@ -63,6 +63,14 @@ void Read_Par_Gen(Configuration_View& view, const std::string& bytes, const std:
         view.param_in_file[static_cast<std::size_t>(i)] = static_cast<bool>(root.child(Par_Elements[i].name));
 }
 
+// The element children of `list` past the first `kept`: the rows an editor drops.
+int Elements_Beyond(pugi::xml_node list, int kept) {
+    int count = 0;
+    for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling())
+        if (item.type() == pugi::node_element) ++count;
+    return std::max(0, count - kept);
+}
+
 void Read_Opc_Ua(Configuration_View& view, const std::string& bytes, const std::string& path) {
     view.present[Index(Diff_Section::Variables)] = true;
     Rule_Table table = OPC_UA_Table();
@@ -71,6 +79,16 @@ void Read_Opc_Ua(Configuration_View& view, const std::string& bytes, const std::
         view.problems.push_back(path + ": " + Trim(loaded.error));
         view.readable[Index(Diff_Section::Variables)] = false;
         return;
+    }
+    if (!loaded.warning.empty()) {
+        // The list keeps 250 variables and a save drops the others: say how many were left out.
+        pugi::xml_document document;
+        Load_Xml_Text(bytes, document);
+        const int beyond =
+            Elements_Beyond(First_Node(document).child("OPC_UA_Server_Variables"), table.Row_Count() - 1);
+        view.problems.push_back(path + ": " + std::to_string(beyond) + " variable" +
+                                (beyond == 1 ? "" : "s") + " beyond the " +
+                                std::to_string(table.Row_Count() - 1) + " the editor keeps, not compared");
     }
     for (const OPC_UA_Attribute& attribute : OPC_UA_Attributes())
         view.variables.fields.push_back(attribute.name);
@@ -108,11 +126,48 @@ void Fill_Mqtt(Configuration_View& view, const Rule_Table& pub, const Rule_Table
     Fill_Rules(view.subscribe, MQTT_List::Subscribe, sub);
 }
 
+// A list with more rules than its table keeps fails to load as a whole, although the window shows
+// the first ones and a save drops the rest. When that is all that is wrong, the rules kept are
+// compared and the rows beyond named; true when it was so.
+bool Read_Kept_Rules(Configuration_View& view, const std::string& bytes, const std::string& path) {
+    pugi::xml_document document;
+    if (Load_Xml_Text(bytes, document).status != Xml_Load_Status::Ok) return false;
+    const pugi::xml_node root = First_Node(document);
+    if (root.type() != pugi::node_element) return false;
+    std::vector<std::string> beyond_lines;
+    for (const MQTT_List list : {MQTT_List::Publish, MQTT_List::Subscribe}) {
+        const char* element = MQTT_Def(list).element;
+        const int kept = MQTT_Max_Rules;
+        pugi::xml_node node = root.child(element);
+        const int beyond = Elements_Beyond(node, kept);
+        if (beyond == 0) continue;
+        beyond_lines.push_back(path + ": " + element + ": " + std::to_string(beyond) + " rule" +
+                               (beyond == 1 ? "" : "s") + " beyond the " + std::to_string(kept) +
+                               " the editor keeps, not compared");
+        int seen = 0;
+        for (pugi::xml_node item = node.first_child(); item;) {
+            const pugi::xml_node next = item.next_sibling();
+            if (item.type() == pugi::node_element && ++seen > kept) node.remove_child(item);
+            item = next;
+        }
+    }
+    if (beyond_lines.empty()) return false;
+    Rule_Table kept_pub = Make_MQTT_Table(MQTT_List::Publish);
+    Rule_Table kept_sub = Make_MQTT_Table(MQTT_List::Subscribe);
+    const MQTT_Load_Result loaded =
+        Load_MQTT_Set_Topic_Text(Xml_To_String(document), path, kept_pub, kept_sub, Reader_State());
+    view.problems.insert(view.problems.end(), beyond_lines.begin(), beyond_lines.end());
+    if (!loaded.error.empty()) return false; // wrong in other ways too: the file's own message follows
+    Fill_Mqtt(view, kept_pub, kept_sub);
+    return true;
+}
+
 void Read_Mqtt(Configuration_View& view, const std::string& bytes, const std::string& path) {
     Rule_Table pub = Make_MQTT_Table(MQTT_List::Publish);
     Rule_Table sub = Make_MQTT_Table(MQTT_List::Subscribe);
     const MQTT_Load_Result loaded = Load_MQTT_Set_Topic_Text(bytes, path, pub, sub, Reader_State());
     view.present[Index(Diff_Section::Publish)] = view.present[Index(Diff_Section::Subscribe)] = true;
+    if (!loaded.error.empty() && Read_Kept_Rules(view, bytes, path)) return;
     if (!loaded.error.empty()) {
         // A file the window loads only in part would show its rules as removed: leave it out.
         view.problems.push_back(path + ": " + Trim(loaded.error));
@@ -139,43 +194,27 @@ void Read_Project_File(Configuration_View& view, int file, const std::string& pa
 
 // ---- parameters ----
 
-struct Par_Label {
-    int caption = -1;
-    int panel = -1;
-};
-
-const std::array<Par_Label, Par_Count>& Par_Labels() {
-    static const std::array<Par_Label, Par_Count> labels = [] {
-        std::array<Par_Label, Par_Count> built{};
-        for (const Par_Row& row : Par_Rows) {
-            const int panel = Par_Panels[static_cast<int>(row.panel)].header;
-            if (row.check >= 0)
-                built[static_cast<std::size_t>(row.check)] = {Par_Elements[row.check].caption, panel};
-            for (int i = 0; i < row.inputs; ++i)
-                built[static_cast<std::size_t>(row.first_input + i)] = {row.caption, panel};
-        }
-        return built;
-    }();
-    return labels;
-}
-
 } // namespace
 
 void Label_Parameter(Change& change) {
-    const int element = Find_Par(change.key);
-    if (element < 0) return;
-    change.caption = Par_Labels()[static_cast<std::size_t>(element)].caption;
-    change.panel = Par_Labels()[static_cast<std::size_t>(element)].panel;
+    const Par_Label& label = Par_Label_Of(Find_Par(change.key));
+    change.caption = label.caption;
+    change.panel = label.panel;
+    change.octet = label.octet;
 }
 
 namespace {
 
+// An element missing from a file that is there compares as the value the editor shows for it (its
+// default), which the editor's next save writes; only a file missing altogether adds or removes
+// elements.
 void Diff_Parameters(const Configuration_View& a, const Configuration_View& b, Config_Diff& diff) {
     if (!a.params_present && !b.params_present) return;
+    const bool both = a.params_present && b.params_present;
     for (int i = 0; i < Par_Count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const bool in_a = a.params_present && a.param_in_file[at];
-        const bool in_b = b.params_present && b.param_in_file[at];
+        const bool in_a = a.params_present && (both || a.param_in_file[at]);
+        const bool in_b = b.params_present && (both || b.param_in_file[at]);
         const std::string& old_value = a.params[at];
         const std::string& new_value = b.params[at];
         if (!in_a && !in_b) continue;
@@ -212,8 +251,14 @@ std::string Joined_All(const Diff_Row& row) {
     return out;
 }
 
-// Fields equal and not empty, against the fields filled on either side.
-bool Similar(const Diff_Row& a, const Diff_Row& b) {
+// The fields equal and not empty, and whether they are at least half of the fields filled on
+// either side (the rows are then taken for the same rule, edited).
+struct Likeness {
+    int equal = 0;
+    bool similar = false;
+};
+
+Likeness Compare_Fields(const Diff_Row& a, const Diff_Row& b) {
     int equal = 0;
     int filled = 0;
     for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i) {
@@ -221,14 +266,7 @@ bool Similar(const Diff_Row& a, const Diff_Row& b) {
         ++filled;
         if (a.values[i] == b.values[i]) ++equal;
     }
-    return filled > 0 && equal * 2 >= filled;
-}
-
-int Equal_Fields(const Diff_Row& a, const Diff_Row& b) {
-    int equal = 0;
-    for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
-        if (a.values[i] == b.values[i] && !a.values[i].empty()) ++equal;
-    return equal;
+    return {equal, filled > 0 && equal * 2 >= filled};
 }
 
 // Pairs not on the longest run kept in order are the rows that moved; the others only shifted
@@ -281,17 +319,18 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     const std::size_t old_end = old_n - bottom;
     const std::size_t new_end = new_n - bottom;
 
-    // 1. A key that stands once on each side.
+    // 1. A key that stands once on each side. Counted over the whole tables: a key that repeats
+    // in the unchanged rows names no single rule between them either.
     std::unordered_map<std::string, std::pair<int, int>> keys; // key -> (count old, last old index)
     std::unordered_map<std::string, std::pair<int, int>> new_keys;
     std::vector<std::string> old_key(old_n);
-    for (std::size_t i = top; i < old_end; ++i) {
+    for (std::size_t i = 0; i < old_n; ++i) {
         old_key[i] = Joined(old_table.rows[i], key_fields);
         auto& entry = keys[old_key[i]];
         ++entry.first;
         entry.second = static_cast<int>(i);
     }
-    for (std::size_t i = top; i < new_end; ++i) {
+    for (std::size_t i = 0; i < new_n; ++i) {
         auto& entry = new_keys[Joined(new_table.rows[i], key_fields)];
         ++entry.first;
         entry.second = static_cast<int>(i);
@@ -300,8 +339,9 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     for (std::size_t i = top; i < old_end; ++i) {
         if (old_key[i] == empty_key || keys[old_key[i]].first != 1) continue;
         const auto found = new_keys.find(old_key[i]);
-        if (found != new_keys.end() && found->second.first == 1)
-            pair_up(i, static_cast<std::size_t>(found->second.second));
+        if (found == new_keys.end() || found->second.first != 1) continue;
+        const auto n = static_cast<std::size_t>(found->second.second);
+        if (n >= top && n < new_end) pair_up(i, n);
     }
 
     // 2. The same contents (a moved row whose key is empty or repeats).
@@ -316,13 +356,9 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
         found->second.pop_back();
     }
 
-    // 3. The same row, mostly the same fields (a rule edited in place).
-    for (std::size_t i = top; i < old_end && i < new_end; ++i)
-        if (old_to_new[i] < 0 && new_to_old[i] < 0 && Similar(old_table.rows[i], new_table.rows[i]))
-            pair_up(i, i);
-
-    // 4. The best remaining match by fields, nearest row on a tie. Bounded so that two tables
-    // that share nothing stay fast.
+    // 3. The best match by fields over all the rows left, the most equal fields first, the nearer
+    // row on a tie: a row edited in place pairs with its own place unless another row is closer to
+    // it. Bounded so that two tables that share nothing stay fast.
     std::vector<std::size_t> old_left;
     std::vector<std::size_t> new_left;
     for (std::size_t i = top; i < old_end; ++i)
@@ -330,23 +366,31 @@ Row_Match Match_Rows(const Diff_Table& old_table, const Diff_Table& new_table,
     for (std::size_t i = top; i < new_end; ++i)
         if (new_to_old[i] < 0) new_left.push_back(i);
     if (old_left.size() * new_left.size() <= 250000) {
-        for (std::size_t o : old_left) {
-            int best = -1;
-            int best_score = -1;
-            std::size_t best_distance = 0;
-            for (std::size_t n : new_left) {
-                if (new_to_old[n] >= 0 || !Similar(old_table.rows[o], new_table.rows[n])) continue;
-                const int score = Equal_Fields(old_table.rows[o], new_table.rows[n]);
-                const std::size_t distance = o > n ? o - n : n - o;
-                if (score > best_score || (score == best_score && distance < best_distance)) {
-                    best = static_cast<int>(n);
-                    best_score = score;
-                    best_distance = distance;
-                }
-            }
-            if (best >= 0) pair_up(o, static_cast<std::size_t>(best));
-        }
+        struct Candidate {
+            int score;
+            std::size_t distance;
+            std::size_t o;
+            std::size_t n;
+        };
+        std::vector<Candidate> candidates;
+        for (std::size_t o : old_left)
+            for (std::size_t n : new_left)
+                if (const Likeness like = Compare_Fields(old_table.rows[o], new_table.rows[n]); like.similar)
+                    candidates.push_back({like.equal, o > n ? o - n : n - o, o, n});
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+            if (x.score != y.score) return x.score > y.score;
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.o != y.o ? x.o < y.o : x.n < y.n;
+        });
+        for (const Candidate& c : candidates)
+            if (old_to_new[c.o] < 0 && new_to_old[c.n] < 0) pair_up(c.o, c.n);
     }
+
+    // 4. Too many rows left for that: the same row, mostly the same fields (a rule edited in place).
+    for (std::size_t i = top; i < old_end && i < new_end; ++i)
+        if (old_to_new[i] < 0 && new_to_old[i] < 0 &&
+            Compare_Fields(old_table.rows[i], new_table.rows[i]).similar)
+            pair_up(i, i);
 
     Row_Match match;
     for (std::size_t i = 0; i < old_n; ++i)

@@ -34,7 +34,9 @@ struct Diff_Table {
 
 // The project files of a configuration as the editors read them. A file that is missing leaves
 // its part empty; a file that cannot be read or parsed names itself in `problems` and its part is
-// left out of the comparison (`readable` false), so the other files are still compared.
+// left out of the comparison (`readable` false), so the other files are still compared. Rows past
+// what an editor keeps (250 variables, 1024 rules a list) are named there with their count; the
+// rows kept are compared.
 struct Configuration_View {
     std::string origin; // folder or file it was read from
     bool params_present = false;
@@ -77,12 +79,13 @@ struct Change {
     std::string key;  // element name, variable name, topic, or bank record name
     int caption = -1; // parameters: text index of the caption the window shows, -1 for none
     int panel = -1;   // parameters: text index of the panel's header
+    int octet = 0;    // parameters: 1..4 for a box of an address (the four share the caption), else 0
     int old_row = 0;  // tables: row on each side, 0 when the row is not on that side
     int new_row = 0;
     std::vector<Field_Change> fields; // Changed and Moved: the fields that differ
 };
 
-// Sets caption and panel of a parameter's change from its element name (key).
+// Sets caption, panel and octet of a parameter's change from its element name (key).
 void Label_Parameter(Change& change);
 
 struct Config_Diff {

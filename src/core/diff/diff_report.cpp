@@ -59,6 +59,8 @@ std::string Change_Title(const Change& change, const Shared_State& state) {
     if (change.section == Diff_Section::Parameters) {
         if (change.caption < 0) return change.key;
         std::string title = Caption(state, change.panel) + " / " + Caption(state, change.caption);
+        // The four boxes of an address share a caption: say which one.
+        if (change.octet > 0) title += Fill_Text(state.Text(2090), {std::to_string(change.octet)});
         return title + " (" + change.key + ")";
     }
     const std::string key = change.key.empty() ? "(no name)" : Escaped(change.key, 80);
@@ -108,6 +110,7 @@ std::string Changes_Json(const std::vector<Change>& changes, const Shared_State*
         if (state && change.section == Diff_Section::Parameters && change.caption >= 0) {
             out += ",\"caption\":" + Json_String(Caption(*state, change.caption));
             out += ",\"panel\":" + Json_String(Caption(*state, change.panel));
+            if (change.octet > 0) out += ",\"octet\":" + std::to_string(change.octet);
         }
         if (change.old_row) out += ",\"old_row\":" + std::to_string(change.old_row);
         if (change.new_row) out += ",\"new_row\":" + std::to_string(change.new_row);

@@ -278,9 +278,8 @@ bool Handed_Side_Fits(const Saved_File* handed, const File_Set& files, const std
 }
 
 // The semantic changes between two sets of files, for the files in `which` only.
-std::vector<Change> Changes_Between(const File_Set& before, const File_Set& after,
-                                    const std::vector<bool>& which, const std::string& dir,
-                                    const Saved_File* handed = nullptr) {
+Config_Diff Changes_Between(const File_Set& before, const File_Set& after, const std::vector<bool>& which,
+                            const std::string& dir, const Saved_File* handed = nullptr) {
     std::shared_ptr<const Configuration_View> old_view = Snapshots().Find(dir, before, which);
     if (!old_view)
         old_view = std::make_shared<const Configuration_View>(
@@ -289,9 +288,15 @@ std::vector<Change> Changes_Between(const File_Set& before, const File_Set& afte
         Handed_Side_Fits(handed, after, which) ? handed->view
                                                : std::make_shared<const Configuration_View>(
                                                      Read_Configuration_Bytes(Bytes_Of(after, which), dir));
-    std::vector<Change> changes = Diff_Configurations(*old_view, *new_view).changes;
+    Config_Diff diff = Diff_Configurations(*old_view, *new_view);
     Snapshots().Keep(dir, after, which, std::move(new_view));
-    return changes;
+    return diff;
+}
+
+// A change of formatting alone (other blanks, another order of attributes) changes no value: it
+// gets no entry. A side that could not be compared still does, so that the change is not lost.
+bool Worth_An_Entry(const Config_Diff& diff) {
+    return !diff.changes.empty() || !diff.problems.empty();
 }
 
 class Recorder {
@@ -339,15 +344,17 @@ public:
             File_Set after = base;
             for (std::size_t i = 0; i < outside.size(); ++i)
                 if (outside[i]) after[i] = current[i];
-            const std::vector<Change> changes = Changes_Between(base, after, outside, dir);
-            if (!Append(History_Kind_Outside, source, after, changes, result)) return false;
+            const Config_Diff diff = Changes_Between(base, after, outside, dir);
+            if (!Append(History_Kind_Outside, source, after, diff.changes, result, Worth_An_Entry(diff)))
+                return false;
             base = after;
         }
         if (std::find(mine.begin(), mine.end(), true) == mine.end()) return false;
         // The files' hashes are taken on a second core while the changes are worked out.
         std::future<File_Hashes> hashes = On_Second_Core([this] { return Hashes_Of(current); });
-        const std::vector<Change> changes = Changes_Between(base, current, mine, dir, handed);
-        return Draft(History_Kind_Save, source, current, changes, hashes.get(), result);
+        const Config_Diff diff = Changes_Between(base, current, mine, dir, handed);
+        return Draft(History_Kind_Save, source, current, diff.changes, hashes.get(), result,
+                     Worth_An_Entry(diff));
     }
 
     // Appends the save's entry that Prepare drafted.
@@ -361,14 +368,15 @@ private:
     }
 
     bool Append(std::string_view kind, std::string_view source, const File_Set& files,
-                const std::vector<Change>& changes, History_Result& result) {
-        return Draft(kind, source, files, changes, Hashes_Of(files), result) && Land(result);
+                const std::vector<Change>& changes, History_Result& result, bool with_line = true) {
+        return Draft(kind, source, files, changes, Hashes_Of(files), result, with_line) && Land(result);
     }
 
     // Works out the entry's line and stages the files as recorded and the head beside their
-    // places, for Land.
+    // places, for Land. Without `with_line` only the files as recorded are brought up to date.
     bool Draft(std::string_view kind, std::string_view source, const File_Set& files,
-               const std::vector<Change>& changes, const File_Hashes& hashes, History_Result& result) {
+               const std::vector<Change>& changes, const File_Hashes& hashes, History_Result& result,
+               bool with_line = true) {
         const std::string path = History_Path(dir);
         std::string prev;
         long long seq = 1;
@@ -389,6 +397,7 @@ private:
         draft->line = Entry_Line(seq, prev, kind, source, stamp, hashes, changes);
         draft->files = files;
         draft->changes = static_cast<int>(changes.size());
+        draft->with_line = with_line;
         std::error_code fs_error;
         fs::create_directories(Join_Path(dir, History_Base_Folder), fs_error);
         if (fs_error) return Fail(Join_Path(dir, History_Base_Folder) + ": " + fs_error.message(), result);
@@ -406,7 +415,7 @@ private:
                 contents.push_back({base_path, *files[at]});
         }
         draft->head = std::to_string(seq) + " " + Sha256_Hex(draft->line) + "\n";
-        contents.push_back({Head_Path(dir), draft->head});
+        if (with_line) contents.push_back({Head_Path(dir), draft->head});
         const Multi_Save_Result staged = draft->staged.Stage(contents, Durability::Rebuilt_On_Demand);
         if (!staged.ok) return Fail(staged.failed_path.string() + ": " + staged.error, result);
         return true;
@@ -417,12 +426,14 @@ private:
         const std::unique_ptr<Entry_Draft> landing = std::move(draft);
         const std::string path = History_Path(dir);
         std::string error;
-        if (!Append_Line(path, landing->line, error)) return Fail(path + ": " + error, result);
+        if (landing->with_line && !Append_Line(path, landing->line, error))
+            return Fail(path + ": " + error, result);
         std::error_code fs_error;
         for (const std::string& gone : landing->removed) fs::remove(gone, fs_error);
         const Multi_Save_Result placed = landing->staged.Put_In_Place();
         if (!placed.ok) return Fail(placed.failed_path.string() + ": " + placed.error, result);
         base = landing->files;
+        if (!landing->with_line) return true;
         result.recorded = true;
         result.changes += landing->changes;
         return true;
@@ -433,6 +444,7 @@ private:
         std::string head;
         File_Set files;
         int changes = 0;
+        bool with_line = true;            // false: no line, only the files as recorded
         std::vector<std::string> removed; // recorded files to remove: the project file is gone
         Staged_Files staged;
     };

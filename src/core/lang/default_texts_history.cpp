@@ -53,6 +53,8 @@ constexpr Default_Text texts[] = {
     {2043, "After"},
     {2044, "The history of this configuration was altered: "},
     {2045, "Show the changes this update brings to the gateway"},
+    // After the caption of a box of an address in a change: which of its four octets changed.
+    {2090, ", octet %1"},
 };
 
 } // namespace
