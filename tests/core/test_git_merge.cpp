@@ -2,6 +2,7 @@
 // chain that verifies, the real `git merge` calling `cfr117-cli merge`, git-setup and show.
 
 #include "core/app/file_util.h"
+#include "core/app/identity.h"
 #include "core/diff/config_diff.h"
 #include "core/diff/config_merge.h"
 #include "core/history/history.h"
@@ -296,6 +297,52 @@ TEST(Git_Merge, HistoriesMergeIntoAChainThatVerifies) {
         SCOPED_TRACE(d.what);
         EXPECT_FALSE(Verify_History_Text(d.bytes).ok);
     }
+}
+
+// A history with one more entry of `source` at its end, chained as the recorder chains it.
+std::string Append(const std::string& text, const std::string& source) {
+    const History_Read read = Read_History_Text(text);
+    const std::string last = text.empty() ? "" : text.substr(text.rfind('\n', text.size() - 2) + 1);
+    const std::string last_line = last.empty() ? "" : last.substr(0, last.size() - 1);
+    const long long seq = read.entries.empty() ? 1 : read.entries.back().seq + 1;
+    return text + "{\"seq\":" + std::to_string(seq) + ",\"prev\":\"" +
+           (last_line.empty() ? "" : Sha256_Hex(last_line)) + "\",\"kind\":\"save\",\"source\":\"" + source +
+           "\",\"changes\":[]}\n";
+}
+
+std::string Merged(const std::string& ours, const std::string& theirs) {
+    const History_Merge merged = Merge_History_Text(ours, theirs);
+    EXPECT_TRUE(merged.ok) << merged.error;
+    const std::string bytes = merged.same_as_ours ? ours : merged.bytes;
+    const History_Verify verify = Verify_History_Text(bytes);
+    EXPECT_TRUE(verify.ok) << verify.first_bad_line << " " << verify.reason << "\n" << bytes;
+    return bytes;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(Git_Merge, HistoriesMergedAgainAndBranchesOfBranchesKeepEachEntryOnce) {
+    const std::string shared = Append(Append("", "s1"), "s2");
+    // Merged, then both go on, then merged again: the entries of the first merge stand once.
+    const std::string first = Merged(Append(shared, "o1"), Append(shared, "t1"));
+    const std::string second = Merged(Append(first, "o2"), Append(Append(shared, "t1"), "t2"));
+    for (const char* source : {"\"s1\"", "\"t1\"", "\"o1\"", "\"t2\"", "\"o2\""})
+        EXPECT_EQ(Count(second, source), 1u) << source;
+    EXPECT_EQ(Count(second, "\"kind\":\"merge\""), 2u);
+
+    // A branch that merged a branch of its own (whose common line lies further up) merges in.
+    const std::string feature = Append(Append(Append("", "s1"), "f1"), "f2");
+    const std::string other = Merged(Append(shared, "t1"), feature);
+    const std::string all = Merged(Append(shared, "o1"), other);
+    for (const char* source : {"\"s2\"", "\"t1\"", "\"f1\"", "\"f2\"", "\"o1\""})
+        EXPECT_EQ(Count(all, source), 1u) << source;
+    EXPECT_EQ(Count(all, "\"kind\":\"merge\""), 2u);
+    // Histories that share nothing merge too.
+    Merged(Append("", "x"), Append("", "y"));
 }
 
 // ---- the real git ----

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace cfr {
 
@@ -142,7 +143,7 @@ Table_Merge Merge_Table(const char* what, const std::array<const Diff_Table*, 3>
 
     // Rows added on a side, each after the nearest row above it that both sides still have.
     std::map<int, std::vector<Pick>> added_after[3]; // anchor: base index, -1 for the top
-    std::map<std::string, int> ours_added;           // key -> index, to meet the same row added twice
+    std::unordered_map<std::string, int> ours_added; // key -> index, to meet the same row added twice
     for (int side = 1; side <= 2; ++side) {
         const Diff_Table& table = *sides[static_cast<std::size_t>(side)];
         int anchor = -1;
@@ -202,7 +203,7 @@ Table_Merge Merge_Table(const char* what, const std::array<const Diff_Table*, 3>
                             " rows together, more than the " + std::to_string(capacity) + " the list holds");
 
     // A name or topic that the merge would put twice where neither side has it twice.
-    std::map<std::string, int> counts[3];
+    std::unordered_map<std::string, int> counts[3];
     for (int side = 1; side <= 2; ++side)
         for (const Diff_Row& r : sides[static_cast<std::size_t>(side)]->rows) ++counts[side][Key_Of(r, keys)];
     for (const Pick& pick : merged.rows) ++counts[0][Key_Of(row(pick.side, pick.index), keys)];
@@ -223,9 +224,11 @@ Table_Merge Merge_Table(const char* what, const std::array<const Diff_Table*, 3>
     return merged;
 }
 
-// The merged rows copied cell by cell from the editors' tables of their sides into `out`, a
-// table the editor has just reset.
-void Copy_Rows(Rule_Table& out, const Table_Merge& merged, const std::array<Side_Table, 3>& sides) {
+// The merged rows copied cell by cell from the editors' tables of their sides into `out`, the
+// table the common ancestor was loaded into (its rows are never picked); the rows below are made
+// what a reset table holds (`blank`), so the writer stops where the merged rows end.
+void Copy_Rows(Rule_Table& out, const Table_Merge& merged, const std::array<Side_Table, 3>& sides,
+               const Rule_Table& blank) {
     int to = 1;
     for (const Pick& pick : merged.rows) {
         const Side_Table& side = sides[static_cast<std::size_t>(pick.side)];
@@ -233,6 +236,9 @@ void Copy_Rows(Rule_Table& out, const Table_Merge& merged, const std::array<Side
         for (int col = 1; col < out.Col_Count(); ++col) out.Cell(to, col) = side.table->Cell(from, col);
         ++to;
     }
+    for (; to < out.Row_Count(); ++to)
+        for (int col = 1; col < out.Col_Count(); ++col)
+            if (!(out.Cell(to, col) == blank.Cell(to, col))) out.Cell(to, col) = blank.Cell(to, col);
 }
 
 Diff_Table OPC_UA_Rows(const Rule_Table& table) {
@@ -278,9 +284,9 @@ File_Merge Merge_OPC_UA(const std::array<std::string_view, 3>& bytes) {
     result.ok = true;
     result.same_as_ours = !merged.changed_from_ours;
     if (result.same_as_ours) return result;
-    Rule_Table out = OPC_UA_Table();
-    Copy_Rows(out, merged, sides);
-    result.bytes = OPC_UA_Server_Document(out);
+    static const Rule_Table blank = OPC_UA_Table();
+    Copy_Rows(tables[0], merged, sides, blank);
+    result.bytes = OPC_UA_Server_Document(tables[0]);
     return result;
 }
 
@@ -304,30 +310,30 @@ File_Merge Merge_MQTT(const std::array<std::string_view, 3>& bytes) {
         views[s] = MQTT_Tables_View(pub[s], sub[s], Side_Names[s]);
     }
     bool changed = false;
-    Rule_Table out_pub = Make_MQTT_Table(MQTT_List::Publish);
-    Rule_Table out_sub = Make_MQTT_Table(MQTT_List::Subscribe);
+    static const Rule_Table blank_pub = Make_MQTT_Table(MQTT_List::Publish);
+    static const Rule_Table blank_sub = Make_MQTT_Table(MQTT_List::Subscribe);
     struct List {
         const char* what;
         Diff_Table Configuration_View::*rows;
         std::array<Rule_Table, 3>* tables;
-        Rule_Table* out;
+        const Rule_Table* blank;
     };
-    for (const List& list : {List{"publish rule", &Configuration_View::publish, &pub, &out_pub},
-                             List{"subscribe rule", &Configuration_View::subscribe, &sub, &out_sub}}) {
+    for (const List& list : {List{"publish rule", &Configuration_View::publish, &pub, &blank_pub},
+                             List{"subscribe rule", &Configuration_View::subscribe, &sub, &blank_sub}}) {
         std::array<Side_Table, 3> sides;
-        for (std::size_t s = 0; s < 3; ++s) sides[s] = {&(*list.tables)[s], views[s].*list.rows};
+        for (std::size_t s = 0; s < 3; ++s) sides[s] = {&(*list.tables)[s], std::move(views[s].*list.rows)};
         const std::vector<int> keys{Field(sides[0].rows, "Topic"), Field(sides[0].rows, "Position")};
         const Table_Merge merged = Merge_Table(list.what, {&sides[0].rows, &sides[1].rows, &sides[2].rows},
                                                MQTT_Max_Rules, keys, result.conflicts);
         changed = changed || merged.changed_from_ours;
-        Copy_Rows(*list.out, merged, sides);
+        if (result.conflicts.empty()) Copy_Rows((*list.tables)[0], merged, sides, *list.blank);
     }
     if (!result.conflicts.empty()) return result;
     result.ok = true;
     result.same_as_ours = !changed;
     if (result.same_as_ours) return result;
     pugi::xml_document document;
-    Build_MQTT_Set_Topic(document, out_pub, out_sub);
+    Build_MQTT_Set_Topic(document, pub[0], sub[0]);
     result.bytes = Xml_To_String(document);
     return result;
 }
