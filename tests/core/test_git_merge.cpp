@@ -345,6 +345,62 @@ TEST(Git_Merge, HistoriesMergedAgainAndBranchesOfBranchesKeepEachEntryOnce) {
     Merged(Append("", "x"), Append("", "y"));
 }
 
+TEST(Git_Merge, TheDriverWritesOursOnlyWhenItMerged) {
+    Temp_Dir dir;
+    std::vector<Var> a = Eight();
+    a[0].position = 100;
+    std::vector<Var> b = Eight();
+    b[7].position = 700;
+    std::vector<Var> other = Eight();
+    other[0].position = 101;
+    std::vector<Var> both = a;
+    both[7].position = 700;
+    const std::string shared = Append(Append("", "s1"), "s2");
+    const struct {
+        const char* what;
+        std::string base, ours, theirs;
+        int exit_code;
+        std::string err;    // part of standard error
+        std::string result; // OURS afterwards ("" : as it was)
+    } cases[] = {
+        {"merged", Variables(Eight()), Variables(a), Variables(b), 0, "", OPC_UA_Server_Document([&] {
+             Rule_Table table = OPC_UA_Table();
+             Shared_State state;
+             Load_OPC_UA_Server_Text(table, Variables(both), "x", state);
+             return table;
+         }())},
+        {"conflict", Variables(Eight()), Variables(a), Variables(other), 1, "conflict: variable Name \"V0\"",
+         ""},
+        {"theirs cut", Variables(Eight()), Variables(a), Variables(b).substr(0, 60), 1,
+         "cfr117-cli merge: ", ""},
+        {"histories", shared, Append(shared, "o"), Append(shared, "t"), 0, "", ""},
+        {"a history that does not verify", shared, Append(shared, "o"),
+         Append(shared, "t").substr(0, 20) + "x\n", 1, "history.jsonl: theirs", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_Text(dir / "base", c.base);
+        Write_Text(dir / "ours", c.ours);
+        Write_Text(dir / "theirs", c.theirs);
+        const test::Run_Result run =
+            Run_Cli({"merge", (dir / "base").string(), (dir / "ours").string(), (dir / "theirs").string()});
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        const std::string after = Read_Text(dir / "ours");
+        if (c.exit_code != 0) {
+            EXPECT_EQ(after, c.ours);
+        }
+        if (!c.result.empty()) {
+            EXPECT_EQ(after, c.result);
+        }
+        if (std::string(c.what) == "histories") {
+            EXPECT_TRUE(Verify_History_Text(after).ok) << after;
+        }
+    }
+    EXPECT_EQ(Run_Cli({"merge", (dir / "base").string()}).exit_code, 2);
+    EXPECT_EQ(Run_Cli({"git-setup", dir.str()}).exit_code, 1); // not a repository
+}
+
 // ---- the real git ----
 
 test::Run_Result Git(const fs::path& repo, std::vector<std::string> args) {
