@@ -97,6 +97,9 @@ TEST(Git_Merge, VariablesMergeByName) {
     moved_and_a[2].position = 100;
     std::vector<Var> top_and_end = inserted;
     top_and_end.push_back({"End", 400});
+    std::vector<Var> twice = base;
+    twice.push_back({"Dup", 500});
+    twice.push_back({"Dup", 500});
     std::vector<Var> removed_and_b = removed;
     removed_and_b[5].position = 200;
 
@@ -110,6 +113,7 @@ TEST(Git_Merge, VariablesMergeByName) {
         {"a row removed, another changed", removed, b_changed, removed_and_b},
         {"the other side moved a row", a_changed, moved, moved_and_a},
         {"the same change on both sides", a_changed, a_changed, a_changed},
+        {"the same rows added on both sides, a name twice", twice, twice, twice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

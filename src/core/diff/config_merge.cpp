@@ -143,7 +143,8 @@ Table_Merge Merge_Table(const char* what, const std::array<const Diff_Table*, 3>
 
     // Rows added on a side, each after the nearest row above it that both sides still have.
     std::map<int, std::vector<Pick>> added_after[3]; // anchor: base index, -1 for the top
-    std::unordered_map<std::string, int> ours_added; // key -> index, to meet the same row added twice
+    // key -> the rows ours added under it, in order, to meet the same rows added on both sides
+    std::unordered_map<std::string, std::vector<int>> ours_added;
     for (int side = 1; side <= 2; ++side) {
         const Diff_Table& table = *sides[static_cast<std::size_t>(side)];
         int anchor = -1;
@@ -157,14 +158,14 @@ Table_Merge Merge_Table(const char* what, const std::array<const Diff_Table*, 3>
             std::string key = Key_Of(table.rows[i], keys);
             if (key == std::string(keys.size(), '\x1f'))
                 key = '\x1e' + Row_Name(table, table.rows[i], All_Fields(table));
-            if (side == 1) ours_added.emplace(key, static_cast<int>(i));
+            if (side == 1) ours_added[key].push_back(static_cast<int>(i));
             if (side == 2) {
                 const auto twin = ours_added.find(key);
-                if (twin != ours_added.end()) {
-                    if (row(1, twin->second).values != table.rows[i].values)
+                if (twin != ours_added.end() && !twin->second.empty()) {
+                    if (row(1, twin->second.front()).values != table.rows[i].values)
                         conflicts.push_back(name(2, static_cast<int>(i)) +
                                             ": added on both sides differently");
-                    ours_added.erase(twin); // the same row added on both sides stands once
+                    twin->second.erase(twin->second.begin()); // the same row added on both sides stands once
                     continue;
                 }
             }
