@@ -20,11 +20,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <ostream>
 
 namespace cfr::cli {
@@ -254,25 +257,42 @@ int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const Configuration_View view = Read_Configuration_File(path);
     if (!view.problems.empty()) {
+        // git diff runs this on every version of the file: one it cannot read is still shown.
         for (const std::string& problem : view.problems) err << "cfr117-cli show: " << problem << "\n";
-        return 2;
+        std::string error;
+        if (const std::optional<std::string> bytes = Read_File(path, &error)) out << *bytes;
+        return 0;
     }
     if (view.params_present)
         for (int i = 0; i < Par_Count; ++i)
             if (view.param_in_file[static_cast<std::size_t>(i)])
                 out << "param " << Par_Elements[i].name << " = "
                     << Json_String(view.params[static_cast<std::size_t>(i)]) << "\n";
-    const auto rows = [&](const char* what, const Diff_Table& table) {
-        for (const Diff_Row& row : table.rows) {
-            out << what << ' ' << row.row << ':';
+    // Each line is named by its key, not its row, so that a row inserted or removed changes one
+    // line; a key that repeats is numbered by its occurrence.
+    const auto rows = [&](const char* what, const Diff_Table& table,
+                          std::initializer_list<std::string_view> keys) {
+        std::vector<std::size_t> key_fields;
+        for (std::string_view key : keys)
             for (std::size_t f = 0; f < table.fields.size(); ++f)
-                out << ' ' << table.fields[f] << '=' << Json_String(row.values[f]);
+                if (key == table.fields[f]) key_fields.push_back(f);
+        std::map<std::string, int> seen;
+        for (const Diff_Row& row : table.rows) {
+            std::string name;
+            for (std::size_t k = 0; k < key_fields.size(); ++k)
+                name += (k ? " @" : " ") + Json_String(row.values[key_fields[k]]);
+            out << what << name;
+            if (const int count = ++seen[name]; count > 1) out << " #" << count;
+            out << ':';
+            for (std::size_t f = 0; f < table.fields.size(); ++f)
+                if (std::find(key_fields.begin(), key_fields.end(), f) == key_fields.end())
+                    out << ' ' << table.fields[f] << '=' << Json_String(row.values[f]);
             out << '\n';
         }
     };
-    rows("variable", view.variables);
-    rows("publish", view.publish);
-    rows("subscribe", view.subscribe);
+    rows("variable", view.variables, {"Name"});
+    rows("publish", view.publish, {"Topic", "Position"});
+    rows("subscribe", view.subscribe, {"Topic", "Position"});
     return 0;
 }
 

@@ -230,11 +230,48 @@ const std::vector<Command_Details>& Details() {
           "changes"}},
         {"show",
          {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"}},
-         {"Prints the file as one line per parameter, variable and rule in a stable order, each value as a "
-          "quoted string, so that `git diff` with `show` as a textconv driver shows a change as one changed "
-          "line."},
-         {{"0", "printed"}, {"2", "wrong arguments, or the file cannot be read"}},
-         {"git config diff.cfr117.textconv 'cfr117-cli show'", "echo '*.xml diff=cfr117' >> .gitattributes"}},
+         {"Prints the file as one line per parameter, variable and rule, each value as a quoted string, so "
+          "that `git diff` with `show` as a textconv driver shows a change as one changed line. A line is "
+          "named by what it is, not by its row: `param NAME`, `variable \"NAME\"`, `publish \"TOPIC\" "
+          "@\"POSITION\"` (a repeated name or topic gets `#2`, `#3` ...), so a row inserted or removed is "
+          "one added or removed line and a row moved is one line removed and one added.",
+          "A file it cannot read as a project file is printed as it is (with the reason on standard "
+          "error), so that `git diff` still shows it."},
+         {{"0", "printed"}, {"2", "wrong arguments, or no such file"}},
+         {"cfr117-cli git-setup   # sets the textconv up, with the merge driver"}},
+        {"git-setup",
+         {{"REPO_DIR", "a folder of the git repository (the current folder without it)"}},
+         {"Makes a repository of configurations ready for a team: sets `diff.cfr117.textconv` to "
+          "`cfr117-cli show` and the merge driver `merge.cfr117.driver` to `cfr117-cli merge %O %A %B` "
+          "(with this program's full path) in the repository's config, names them in `.gitattributes` for "
+          "`ParGen.xml`, `OPC_UA_Server.xml`, `MQTT_Set_Topic.xml` (both) and `history.jsonl` (merge), and "
+          "adds `.history/`, `.cfr117.lock`, `.cfr117.open` and `bin/` to `.gitignore`. Lines already there "
+          "are kept; running it again changes nothing."},
+         {{"0", "ready"},
+          {"1", "not a git repository, or a file or the config cannot be written"},
+          {"2", "wrong arguments"}},
+         {"cfr117-cli git-setup ~/configurations"}},
+        {"merge",
+         {{"BASE", "the common ancestor (git's %O; empty when the file was added on both branches)"},
+          {"OURS", "this branch's file (git's %A), replaced by the result"},
+          {"THEIRS", "the other branch's file (git's %B)"}},
+         {"The merge driver git calls for the project files and `history.jsonl`. A project file is merged "
+          "by meaning: parameters by element, variables by name, rules by topic and position, matched as "
+          "`diff` matches them. Changes to different items merge; rows added on either side keep their "
+          "place; rows moved on one side keep that order. The result is written by the editors' own "
+          "writers, so its bytes are what the editor would save; when nothing comes from the other side "
+          "OURS stays as it is.",
+          "The same item changed on both sides differently, changed on one and removed on the other, added "
+          "on both differently, a name or topic that would stand twice, rows moved on both sides or more "
+          "rows than the list holds is a conflict: each is named on standard error, OURS stays as it is "
+          "and git reports the conflict.",
+          "Two histories keep the entries they share once, then this branch's entries, then the other's, "
+          "then a merge entry naming both heads; `history --verify` accepts it, and the next check or open "
+          "takes the merged project files as recorded, so nothing is recorded twice."},
+         {{"0", "merged (OURS holds the result)"},
+          {"1", "a conflict, or a side that cannot be read or whose history does not verify; OURS untouched"},
+          {"2", "wrong arguments"}},
+         {"git config merge.cfr117.driver 'cfr117-cli merge %O %A %B'   # git-setup does this"}},
         {"history",
          {{"PROJECT_DIR", "a configuration folder"},
           {"--json", "the entries as JSON"},

@@ -40,6 +40,8 @@ int Exec_Twin(const std::vector<std::string>& models, Twin_Options options, std:
 int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int History_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Git_Setup_Command(const Arguments& args, std::ostream& out, std::ostream& err);
+int Merge_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The change history of a configuration: a change made outside the program, noticed by `command`;
 // a save by `command` of the project files `files` (positions among ParGen.xml, OPC_UA_Server.xml,

@@ -52,6 +52,14 @@ const std::vector<Command>& Commands() {
          Diff_Command},
         {"show", "show FILE",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
+        {"git-setup", "git-setup [REPO_DIR]",
+         "makes a git repository ready for configurations: the textconv for git diff, the merge driver "
+         "for the project files and history.jsonl, and what git should not keep",
+         Git_Setup_Command},
+        {"merge", "merge BASE OURS THEIRS",
+         "git's merge driver: merges a project file by parameter, variable and rule, or two histories, "
+         "into OURS (1: a conflict, named on standard error; OURS untouched)",
+         Merge_Command},
         {"history", "history PROJECT_DIR [--json] [--verify]",
          "the change history of a configuration; --verify checks that no entry was altered, removed or "
          "reordered",

@@ -220,11 +220,10 @@ TEST_F(History_Cli, ShowIsOneLinePerSetting) {
         const char* out;
     } cases[] = {
         {"ParGen.xml", "param MQTT_Server_Port = \"1883\"\n"},
-        {"OPC_UA_Server.xml",
-         "variable 1: Enable=\"Y\" Type=\"Int32\" Position=\"10\" Length=\"4\" Name=\"Temp\" "
-         "ReadWrite=\"Read Only\" Mnemonic=\"\"\n"},
-        {"MQTT_Set_Topic.xml", "publish 1: Topic=\"t\" Retained=\"N\" QoS=\"1\" DataType=\"\" Dimension=\"\" "
-                               "Position=\"\" IPAddress=\"\" InputTemplate=\"\" Template=\"\" OnChange=\"N\" "
+        {"OPC_UA_Server.xml", "variable \"Temp\": Enable=\"Y\" Type=\"Int32\" Position=\"10\" Length=\"4\" "
+                              "ReadWrite=\"Read Only\" Mnemonic=\"\"\n"},
+        {"MQTT_Set_Topic.xml", "publish \"t\" @\"\": Retained=\"N\" QoS=\"1\" DataType=\"\" Dimension=\"\" "
+                               "IPAddress=\"\" InputTemplate=\"\" Template=\"\" OnChange=\"N\" "
                                "OnTimer=\"N\" Time=\"\" Mnemonic=\"m\"\n"},
     };
     for (const auto& c : cases) {
@@ -233,7 +232,13 @@ TEST_F(History_Cli, ShowIsOneLinePerSetting) {
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
-    EXPECT_EQ(Run_Cli({"show", (a / "other.xml").string()}).exit_code, 2);
+    // A file it cannot read is printed as it is, so that git diff never fails on it.
+    Write_Text(a / "other.xml", "<not a project file");
+    const test::Run_Result other = Run_Cli({"show", (a / "other.xml").string()});
+    EXPECT_EQ(other.exit_code, 0);
+    EXPECT_EQ(other.out, "<not a project file");
+    EXPECT_NE(other.err.find("not a project file"), std::string::npos) << other.err;
+    EXPECT_EQ(Run_Cli({"show", (a / "nothing.xml").string()}).exit_code, 2);
     // git hands the driver a copy whose name ends with the file's own.
     std::filesystem::copy_file(a / "ParGen.xml", a / "Xy12ab_ParGen.xml");
     EXPECT_EQ(Run_Cli({"show", (a / "Xy12ab_ParGen.xml").string()}).out, cases[0].out);

@@ -6,6 +6,7 @@
 #include "core/app/xml_util.h"
 #include "core/diff/diff_report.h"
 #include "core/diff/project_files.h"
+#include "core/history/history_merge.h"
 #include "core/tables/mqtt_tables.h"
 
 #include <fcntl.h>
@@ -330,6 +331,14 @@ public:
         }
         base = Read_Set(dir, true, error);
         if (!error.empty()) return Fail(error, result);
+        // After a git merge the recorded copies are one branch's: the merged files are the base.
+        std::vector<bool> keep(Project_File_Count, false);
+        if (kind == History_Kind_Save)
+            for (int i = 0; i < Project_File_Count; ++i)
+                keep[static_cast<std::size_t>(i)] =
+                    saved.empty() || std::find(saved.begin(), saved.end(), i) != saved.end();
+        if (const auto settled = Settle_Merge(dir, current, base, keep, error)) base = *settled;
+        if (!error.empty()) return Fail(error, result);
 
         std::vector<bool> outside(Project_File_Count, false);
         std::vector<bool> mine(Project_File_Count, false);
@@ -591,10 +600,19 @@ History_Verify Verify_History_Text(std::string_view bytes, std::string_view head
         return verify;
     };
     long long last_seq = 0;
+    const Merge_Links merges = Find_Merge_Links(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string error;
         const std::optional<History_Entry> entry = Entry_From_Line(lines[i], static_cast<int>(i + 1), error);
         if (!entry) return bad(i, "altered (" + error + ")");
+        // A merge entry and the first line of the branch it merges follow the lines it names.
+        const Merge_Link_Check merge = Check_Merge_Link(merges, lines, i, entry->seq, entry->prev);
+        if (merge == Merge_Link_Check::Broken) return bad(i, "altered (merge)");
+        if (merge == Merge_Link_Check::Good) {
+            last_seq = entry->seq;
+            ++verify.entries;
+            continue;
+        }
         if (entry->seq != last_seq + 1)
             return bad(i, entry->seq > last_seq + 1 ? "entries before it were removed" : "out of order");
         const std::string expected = i ? Sha256_Hex(lines[i - 1]) : std::string();
