@@ -45,16 +45,18 @@ const std::vector<Command>& Commands() {
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},
-        {"diff", "diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--json] [--pdf FILE]",
+        {"diff",
+         "diff OLD NEW [--json] [--pdf FILE] [--show-secrets] | diff PROJECT_DIR [--json] [--pdf FILE] "
+         "[--show-secrets]",
          "what changed between two configurations, deployment records or folders of banks, or what the next "
          "update of PROJECT_DIR changes (0: no difference; 1: differences); --pdf also writes the change "
          "report for a review (painted by the helper cfr117-report-pdf)",
          Diff_Command},
-        {"show", "show FILE",
+        {"show", "show FILE [--show-secrets]",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
-        {"history", "history PROJECT_DIR [--json] [--verify]",
+        {"history", "history PROJECT_DIR [--json] [--verify] | history PROJECT_DIR --redact",
          "the change history of a configuration; --verify checks that no entry was altered, removed or "
-         "reordered",
+         "reordered; --redact replaces the secrets of an older history by their fingerprints",
          History_Command},
         {"fleet", "fleet PROJECT_DIR check | compile | twin | status | update [OPTIONS]",
          "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "
