@@ -138,6 +138,24 @@ TEST(Secrets, NoOutputShowsThem) {
     EXPECT_NE(text.find("client-a -> client-b"), std::string::npos) << text;
 }
 
+// The update dialog's list: the changes since the last update of an address, from its record.
+TEST(Secrets, UpdateChangesShowNone) {
+    Temp_Dir dir;
+    Write_Configuration(dir.path(), First, "c");
+    Write_Text(dir / "Ethernet_Update.xml", "<job/>");
+    Deployment_Input input;
+    input.address = "127.0.0.1";
+    input.job_file = (dir / "Ethernet_Update.xml").string();
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), input).ok);
+    Write_Configuration(dir.path(), Second, "c");
+    const Update_Changes changes = Changes_Since_Last_Update(dir.str(), "127.0.0.1");
+    ASSERT_EQ(changes.diff.changes.size(), 5u);
+    Expect_No_Secret("update changes", Rows_Text(changes.diff.changes) + Diff_Text(changes.diff, English()));
+    const test::Run_Result next = Run_Cli({"diff", dir.str()});
+    EXPECT_EQ(next.exit_code, 1) << next.err;
+    Expect_No_Secret("cli diff against the last deployment", next.out);
+}
+
 TEST(Secrets, ShowSecretsPrintsThemForTheUserOnly) {
     Temp_Dir a;
     Temp_Dir b;
