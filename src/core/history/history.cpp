@@ -574,8 +574,12 @@ History_Read Read_History(const std::string& project_dir) {
     }
     History_Read history = Read_History_Text(*bytes);
     // A history written before secrets were redacted is shown redacted all the same.
-    for (History_Entry& entry : history.entries)
-        if (Has_Secrets(entry.changes)) Redact_Changes(entry.changes, Configuration_Key(project_dir));
+    std::optional<Secret_Key> key;
+    for (History_Entry& entry : history.entries) {
+        if (!Has_Secrets(entry.changes)) continue;
+        if (!key) key = Configuration_Key(project_dir);
+        Redact_Changes(entry.changes, *key);
+    }
     return history;
 }
 
