@@ -12,10 +12,13 @@
 #include "core/diff/diff_report.h"
 #include "core/diff/project_files.h"
 #include "core/history/history.h"
+#include "core/history/history_redact.h"
 #include "core/image/USaveBincc.h"
 #include "core/lang/text_table.h"
 #include "core/update/deployments.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,19 +64,45 @@ Report_Side Report_Side_Of(const std::string& path) {
     return side;
 }
 
-// Runs `program` with `arguments` and waits for it; its exit status, or -1 when it could not start.
-int Run_And_Wait(const std::string& program, const std::vector<std::string>& arguments, std::string& error) {
+// Runs `program` with `arguments`, hands it `input` on its standard input through a pipe (never
+// through a file others could read) and waits for it; its exit status, or -1 when it could not start.
+int Run_And_Wait(const std::string& program, const std::vector<std::string>& arguments,
+                 std::string_view input, std::string& error) {
     std::vector<char*> argv;
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     for (std::string& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
     pid_t child = 0;
-    const int started = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int started = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[0]);
     if (started != 0) {
+        ::close(pipe_ends[1]);
         error = std::strerror(started);
         return -1;
     }
+    // A painter that stops reading early must not end this program with SIGPIPE: its exit status says why.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    for (std::size_t done = 0; done < input.size();) {
+        const ssize_t wrote = ::write(pipe_ends[1], input.data() + done, input.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(pipe_ends[1]);
+    ::sigaction(SIGPIPE, &before, nullptr);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) {
@@ -96,21 +125,9 @@ std::string Write_Pdf(const std::string& pdf, const Change_Report& report) {
     if (::access(painter.c_str(), X_OK) != 0)
         return "cfr117-report-pdf is missing: the PDF report needs it beside cfr117-cli or in " +
                painter.parent_path().string();
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "cfr117-report-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return pattern + ": " + std::strerror(errno);
-    ::close(fd);
-    const std::string layout = pattern;
-    const Save_Result saved =
-        Write_File_Atomic(layout, Report_Layout_Json(Change_Report_Layout(report, English())));
-    if (!saved.ok) {
-        std::filesystem::remove(layout, ec);
-        return layout + ": " + saved.error;
-    }
     std::string error;
-    const int status = Run_And_Wait(painter.string(), {layout, pdf}, error);
-    std::filesystem::remove(layout, ec);
+    const int status = Run_And_Wait(painter.string(), {"-", pdf},
+                                    Report_Layout_Json(Change_Report_Layout(report, English())), error);
     if (status == 0) return {};
     if (status < 0) return painter.string() + ": " + error;
     return pdf + ": cannot be written (" + painter.filename().string() + " exit " + std::to_string(status) +
@@ -157,11 +174,14 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     bool json = false;
     std::optional<std::string> pdf;
     std::optional<std::string> address;
+    Secret_Handling secrets;
     bool usage_error = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--json" && !json)
             json = true;
+        else if (arg == "--show-secrets" && !secrets.show)
+            secrets.show = true;
         else if (arg == "--pdf" && !pdf && i + 1 < args.size() && !args[i + 1].empty())
             pdf = args[++i];
         else if (arg == "--address" && !address && i + 1 < args.size() && !args[i + 1].empty())
@@ -172,9 +192,8 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
             usage_error = true;
     }
     if (usage_error || sides.empty() || (address && sides.size() == 2)) {
-        err << "Usage: cfr117-cli diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--address A] "
-               "[--json] "
-               "[--pdf FILE]\n";
+        err << "Usage: cfr117-cli diff OLD NEW [--json] [--pdf FILE] [--show-secrets] | diff PROJECT_DIR "
+               "[--address A] [--json] [--pdf FILE] [--show-secrets]\n";
         return 2;
     }
     if (sides.size() == 1) {
@@ -212,7 +231,7 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         sides.insert(sides.begin(), last->folder);
     }
     std::string error;
-    const Config_Diff diff = Diff_Paths(sides[0], sides[1], error);
+    const Config_Diff diff = Diff_Paths(sides[0], sides[1], error, secrets);
     if (!error.empty()) {
         err << "cfr117-cli diff: " << error << "\n";
         return 2;
@@ -246,11 +265,21 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1 || args[0].empty() || args[0].starts_with("--")) {
-        err << "Usage: cfr117-cli show FILE\n";
+    std::string path;
+    bool show_secrets = false;
+    bool usage_error = false;
+    for (const std::string& arg : args) {
+        if (arg == "--show-secrets" && !show_secrets)
+            show_secrets = true;
+        else if (path.empty() && !arg.empty() && !arg.starts_with("--"))
+            path = arg;
+        else
+            usage_error = true;
+    }
+    if (usage_error || path.empty()) {
+        err << "Usage: cfr117-cli show FILE [--show-secrets]\n";
         return 2;
     }
-    const std::string& path = args[0];
     if (!File_Exists(path)) {
         err << "cfr117-cli show: '" << path << "' is not a file\n";
         return 2;
@@ -263,11 +292,21 @@ int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (const std::optional<std::string> bytes = Read_File(path, &error)) out << *bytes;
         return 0;
     }
+    // A secret is shown as its fingerprint, under the key of the file's configuration, unless asked.
+    std::optional<Secret_Key> folder_key;
+    const auto shown = [&](bool secret, const std::string& value) {
+        if (show_secrets || !secret) return Json_String(value);
+        if (!folder_key) folder_key = Configuration_Key(Key_Folder_Of(path));
+        return Json_String(Secret_Fingerprint(value, *folder_key));
+    };
     if (view.params_present)
         for (int i = 0; i < Par_Count; ++i)
-            if (view.param_in_file[static_cast<std::size_t>(i)])
+            if (view.param_in_file[static_cast<std::size_t>(i)]) {
+                const std::string& value = view.params[static_cast<std::size_t>(i)];
                 out << "param " << Par_Elements[i].name << " = "
-                    << Json_String(view.params[static_cast<std::size_t>(i)]) << "\n";
+                    << shown(Is_Secret_Element(Par_Elements[i].name) || Holds_Private_Key(value), value)
+                    << "\n";
+            }
     // Each line is named by its key, not its row, so that a row inserted or removed changes one
     // line; a key that repeats is numbered by its occurrence.
     const auto rows = [&](const char* what, const Diff_Table& table,
@@ -279,14 +318,17 @@ int Show_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         std::map<std::string, int> seen;
         for (const Diff_Row& row : table.rows) {
             std::string name;
-            for (std::size_t k = 0; k < key_fields.size(); ++k)
-                name += (k ? " @" : " ") + Json_String(row.values[key_fields[k]]);
+            for (std::size_t k = 0; k < key_fields.size(); ++k) {
+                const std::string& key = row.values[key_fields[k]];
+                name += (k ? " @" : " ") + shown(Holds_Private_Key(key), key);
+            }
             out << what << name;
             if (const int count = ++seen[name]; count > 1) out << " #" << count;
             out << ':';
             for (std::size_t f = 0; f < table.fields.size(); ++f)
                 if (std::find(key_fields.begin(), key_fields.end(), f) == key_fields.end())
-                    out << ' ' << table.fields[f] << '=' << Json_String(row.values[f]);
+                    out << ' ' << table.fields[f] << '='
+                        << shown(Holds_Private_Key(row.values[f]), row.values[f]);
             out << '\n';
         }
     };
@@ -300,19 +342,22 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
     std::string dir;
     bool json = false;
     bool verify = false;
+    bool redact = false;
     bool usage_error = false;
     for (const std::string& arg : args) {
         if (arg == "--json" && !json)
             json = true;
         else if (arg == "--verify" && !verify)
             verify = true;
+        else if (arg == "--redact" && !redact)
+            redact = true;
         else if (dir.empty() && !arg.empty() && !arg.starts_with("--"))
             dir = arg;
         else
             usage_error = true;
     }
-    if (usage_error || dir.empty()) {
-        err << "Usage: cfr117-cli history PROJECT_DIR [--json] [--verify]\n";
+    if (usage_error || dir.empty() || (redact && (verify || json))) {
+        err << "Usage: cfr117-cli history PROJECT_DIR [--json] [--verify] | history PROJECT_DIR --redact\n";
         return 2;
     }
     if (!Directory_Exists(dir)) {
@@ -323,6 +368,21 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
     if (!File_Exists(file)) {
         err << "cfr117-cli history: " << file << " does not exist yet\n";
         return 2;
+    }
+    if (redact) {
+        const History_Redaction done = Redact_History(dir, "history --redact (command line)");
+        if (!done.ok) {
+            err << "cfr117-cli history: " << done.error << "\n";
+            return 2;
+        }
+        if (done.entries == 0) {
+            out << file << ": no secrets found, nothing changed\n";
+            return 0;
+        }
+        out << file << ": secrets replaced by their fingerprints in " << done.entries
+            << " entries; the chain was hashed again from line " << done.first_changed_line
+            << " and the redaction recorded as the last entry\n";
+        return 0;
     }
     if (verify) {
         const History_Verify checked = Verify_History(dir);

@@ -210,7 +210,9 @@ const std::vector<Command_Details>& Details() {
           {"--address A",
            "with PROJECT_DIR: against the last deployment record of the gateway at A, that is what the next "
            "update of A would change; A in any spelling (`192.168.000.010` is `192.168.0.10`)"},
-          {"--json", "the changes as JSON"}},
+          {"--json", "the changes as JSON"},
+          {"--show-secrets", "prints the passwords, the client key and private keys themselves instead of "
+                             "their fingerprints (for the user at the desk; never recorded)"}},
          {"Compares what the editors show, not the XML text: the parameters by element with the caption and "
           "panel of the parameters window, the OPC UA variables matched by name and the MQTT rules by topic "
           "and data position (where a key is empty or repeats, by their fields and row). A row that moved is "
@@ -218,6 +220,14 @@ const std::vector<Command_Details>& Details() {
           "removed rows with `-`. Rows an editor would not save (below the first variable without type, "
           "below the first rule without topic) are not compared. When one side is a folder of banks, the "
           "decoded records of the banks are compared instead, pointers by the text they lead to.",
+          "A value is printed on one line: a backslash as `\\\\`, a line break as `\\n`, a carriage return "
+          "as "
+          "`\\r`, a tab as `\\t`; a value that starts or ends with a blank, or starts with a quote, is put "
+          "in double quotes. Where two long values differ, the start and end they share are shortened to "
+          "`...` and the part that differs is printed whole.",
+          "Secrets (the MQTT, Wi-Fi and client key passwords, the client key, and any value holding a PEM "
+          "private key) are printed as `secret (a1b2c3d4)`: a keyed fingerprint that is the same for the "
+          "same value and differs for another, under the random key in the configuration's `.cfr117.key`.",
           "A file that cannot be read is named on standard error; the other files are still compared. So are "
           "the rows of a file beyond what its editor keeps (250 variables, 1024 rules per list): the rows "
           "kept are compared, and standard error says how many were not."},
@@ -229,12 +239,14 @@ const std::vector<Command_Details>& Details() {
           "cfr117-cli diff PROJECTS/Plant --address 192.168.0.10   # what the next update of that gateway "
           "changes"}},
         {"show",
-         {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"}},
+         {{"FILE", "`ParGen.xml`, `OPC_UA_Server.xml` or `MQTT_Set_Topic.xml`"},
+          {"--show-secrets", "prints secrets themselves instead of their fingerprints"}},
          {"Prints the file as one line per parameter, variable and rule, each value as a quoted string, so "
           "that `git diff` with `show` as a textconv driver shows a change as one changed line. A line is "
           "named by what it is, not by its row: `param NAME`, `variable \"NAME\"`, `publish \"TOPIC\" "
           "@\"POSITION\"` (a repeated name or topic gets `#2`, `#3` ...), so a row inserted or removed is "
-          "one added or removed line and a row moved is one line removed and one added.",
+          "one added or removed line and a row moved is one line removed and one added. Secrets are printed "
+          "as their fingerprints (see `diff`).",
           "A file it cannot read as a project file is printed as it is (with the reason on standard "
           "error), so that `git diff` still shows it."},
          {{"0", "printed"}, {"2", "wrong arguments, or no such file"}},
@@ -275,15 +287,20 @@ const std::vector<Command_Details>& Details() {
         {"history",
          {{"PROJECT_DIR", "a configuration folder"},
           {"--json", "the entries as JSON"},
-          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"}},
+          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"},
+          {"--redact", "replaces every secret in a history written before secrets were redacted by its "
+                       "fingerprint; this rewrites the chain from the first line changed and is itself "
+                       "recorded as a new entry"}},
          {"Shows `history.jsonl`: every save of a project file (time in UTC, user, host, the window or "
           "command that saved) and every change made outside the program that was noticed at open, check "
           "or compile, each with its changes as `diff` shows them. Each entry carries the SHA-256 of the "
-          "line before it."},
-         {{"0", "shown, or the chain is intact"},
+          "line before it.",
+          "Secrets are never written into the history: an entry holds their fingerprints only. A history "
+          "that does not verify is not redacted, so that the place where it was altered is not hidden."},
+         {{"0", "shown, the chain is intact, or redacted"},
           {"1", "a line cannot be read, or --verify found an entry altered, removed or out of order"},
-          {"2", "wrong arguments, or no history"}},
-         {"cfr117-cli history PROJECTS/Plant --verify"}},
+          {"2", "wrong arguments, no history, or --redact could not redact it"}},
+         {"cfr117-cli history PROJECTS/Plant --verify", "cfr117-cli history PROJECTS/Plant --redact"}},
         {"fleet",
          {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
           {"check", "checks every device and the fleet as a whole"},

@@ -45,12 +45,14 @@ const std::vector<Command>& Commands() {
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},
-        {"diff", "diff OLD NEW [--json] [--pdf FILE] | diff PROJECT_DIR [--address A] [--json] [--pdf FILE]",
+        {"diff",
+         "diff OLD NEW [--json] [--pdf FILE] [--show-secrets] | diff PROJECT_DIR [--address A] [--json] "
+         "[--pdf FILE] [--show-secrets]",
          "what changed between two configurations, deployment records or folders of banks, or what the next "
          "update of PROJECT_DIR (of gateway A) changes (0: no difference; 1: differences); --pdf also writes "
          "the change report for a review (painted by the helper cfr117-report-pdf)",
          Diff_Command},
-        {"show", "show FILE",
+        {"show", "show FILE [--show-secrets]",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
         {"git-setup", "git-setup [REPO_DIR]",
          "makes a git repository ready for configurations: the textconv for git diff, the merge driver "
@@ -60,9 +62,9 @@ const std::vector<Command>& Commands() {
          "git's merge driver: merges a project file by parameter, variable and rule, or two histories, "
          "into OURS (1: a conflict, named on standard error; OURS untouched)",
          Merge_Command},
-        {"history", "history PROJECT_DIR [--json] [--verify]",
+        {"history", "history PROJECT_DIR [--json] [--verify] | history PROJECT_DIR --redact",
          "the change history of a configuration; --verify checks that no entry was altered, removed or "
-         "reordered",
+         "reordered; --redact replaces the secrets of an older history by their fingerprints",
          History_Command},
         {"fleet", "fleet PROJECT_DIR check | compile | twin | status | update [OPTIONS]",
          "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "

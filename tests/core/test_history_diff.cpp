@@ -454,7 +454,7 @@ TEST(History_Report, LayoutHoldsSidesChangesAndProblems) {
     EXPECT_TRUE(has("deployments/a", "2026-12-01T10:00:00Z", "anna"));
     EXPECT_TRUE(has("Line1", "2026-12-13T11:30:05Z", "ben"));
     EXPECT_TRUE(has("ParGen.xml: cannot be read", "", ""));
-    EXPECT_TRUE(has("Template", "{ \u21b5 $VALUE$}", "$VALUE$")) << "a line break stays on its line";
+    EXPECT_TRUE(has("Template", "{\\n$VALUE$}", "$VALUE$")) << "a line break stays on its line, escaped";
     EXPECT_TRUE(has("QoS", "1", "2"));
 
     std::string error;
@@ -462,6 +462,9 @@ TEST(History_Report, LayoutHoldsSidesChangesAndProblems) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->title, layout.title);
     EXPECT_EQ(back->page_number, layout.page_number);
+    ASSERT_GE(layout.heading, 0);
+    EXPECT_EQ(layout.lines[static_cast<std::size_t>(layout.heading)].what, state.Text(2014));
+    EXPECT_EQ(back->heading, layout.heading);
     ASSERT_EQ(back->lines.size(), layout.lines.size());
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         SCOPED_TRACE(i);

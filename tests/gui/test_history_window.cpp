@@ -103,6 +103,41 @@ private slots:
         history->hide();
     }
 
+    // Every cell and hint of the changes: a secret shows as its fingerprint, never as itself.
+    static void Check_No_Secret(QTreeWidgetItem* item, const QStringList& secrets, int& fingerprints) {
+        for (int column = 0; column < 3; ++column)
+            for (const QString& shown : {item->text(column), item->toolTip(column)}) {
+                for (const QString& secret : secrets) QVERIFY2(!shown.contains(secret), qPrintable(shown));
+                if (shown.startsWith(QStringLiteral("secret ("))) ++fingerprints;
+            }
+        for (int i = 0; i < item->childCount(); ++i) Check_No_Secret(item->child(i), secrets, fingerprints);
+    }
+
+    void Secrets_Never_Show_In_The_Window() {
+        Test_Configurator c;
+        Open_Plant(c);
+        Par_Values values = Par_Defaults();
+        values[Par("NTP_Poll_Time")] = "5";
+        values[Par("MQTT_Password")] = "pw-window-1";
+        values[Par("WiFi_PWD")] = "wifi-window-1";
+        values[Par("TLS_Client_Auth_Key_Password")] = "keypw-window-1";
+        values[Par("TLS_Client_Auth_Key")] =
+            "-----BEGIN PRIVATE KEY-----\nKEYBODYWINDOW\n-----END PRIVATE KEY-----";
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
+        gui::Note_Outside_Change(c.context, "test");
+
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        QVERIFY(history->TV_Changes->topLevelItemCount() > 0);
+        const QStringList secrets{QStringLiteral("pw-window-1"), QStringLiteral("wifi-window-1"),
+                                  QStringLiteral("keypw-window-1"), QStringLiteral("KEYBODYWINDOW")};
+        int fingerprints = 0;
+        for (int i = 0; i < history->TV_Changes->topLevelItemCount(); ++i)
+            Check_No_Secret(history->TV_Changes->topLevelItem(i), secrets, fingerprints);
+        QCOMPARE(fingerprints, 8); // four secrets, each in its cell and its hint
+    }
+
     void Compare_With_And_Save_As_PDF() {
         Test_Configurator c;
         Open_Plant(c);

@@ -8,20 +8,6 @@ namespace cfr {
 
 namespace {
 
-// A value on one line of the report: line breaks shown as in the text report.
-std::string One_Line(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n')
-            line += " \u21b5 ";
-        else
-            line += c;
-    }
-    return line;
-}
-
 void Replace_All(std::string& text, std::string_view what, std::string_view with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -48,11 +34,11 @@ Report_Layout Change_Report_Layout(const Change_Report& report, const Shared_Sta
         for (const std::string& problem : report.problems) lines.push_back({1, false, problem, {}, {}});
         lines.push_back({});
     }
+    layout.heading = static_cast<int>(lines.size());
     lines.push_back({0, true, state.Text(2014), state.Text(2015), state.Text(2016)});
     if (report.changes.empty()) lines.push_back({1, false, state.Text(2036), {}, {}});
     for (const Change_Row& row : Change_Rows(report.changes, state))
-        lines.push_back({row.level, row.level == 0, One_Line(row.what), One_Line(row.old_value),
-                         One_Line(row.new_value)});
+        lines.push_back({row.level, row.level == 0, row.what, row.old_value, row.new_value});
     return layout;
 }
 
@@ -66,7 +52,8 @@ std::string Page_Number_Text(const Report_Layout& layout, int page, int pages) {
 std::string Report_Layout_Json(const Report_Layout& layout) {
     std::string json = "{\"title\":" + Json_String(layout.title) +
                        ",\"page_number\":" + Json_String(layout.page_number) +
-                       ",\"creator\":" + Json_String(layout.creator) + ",\"lines\":[";
+                       ",\"creator\":" + Json_String(layout.creator) +
+                       ",\"heading\":" + std::to_string(layout.heading) + ",\"lines\":[";
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const Report_Line& line = layout.lines[i];
         json += (i ? ",{\"indent\":" : "{\"indent\":") + std::to_string(line.indent) +
@@ -92,6 +79,8 @@ std::optional<Report_Layout> Report_Layout_From_Json(std::string_view json, std:
     layout.title = root.String("title");
     layout.page_number = root.String("page_number", "%1 / %2");
     layout.creator = root.String("creator");
+    layout.heading =
+        static_cast<int>(root.Integer("heading", -1, static_cast<long long>(lines->items.size()) - 1, -1));
     layout.lines.reserve(lines->items.size());
     for (const Json_Value& item : lines->items) {
         if (item.type != Json_Value::Type::Object) {

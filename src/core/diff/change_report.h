@@ -43,6 +43,7 @@ struct Report_Layout {
     std::string page_number; // "Page %1 of %2": %1 the page, %2 the pages
     std::string creator;
     std::vector<Report_Line> lines;
+    int heading = -1; // the line of the column headings, repeated at the top of every page after it
 };
 
 Report_Layout Change_Report_Layout(const Change_Report& report, const Shared_State& state);

@@ -1,6 +1,7 @@
 #include "core/diff/config_diff.h"
 
 #include "core/app/file_util.h"
+#include "core/app/secret_key.h"
 #include "core/app/text_util.h"
 #include "core/app/xml_util.h"
 #include "core/diff/project_files.h"
@@ -193,6 +194,24 @@ void Read_Project_File(Configuration_View& view, int file, const std::string& pa
 }
 
 // ---- parameters ----
+
+} // namespace
+
+namespace {
+
+// Every change leaves the comparison with its secrets redacted, so no report, history or window
+// down the line can show them by mistake.
+void Apply_Secrets(Config_Diff& diff, const Secret_Handling& secrets, const std::string& origin) {
+    if (secrets.show || !Has_Secrets(diff.changes)) return;
+    if (secrets.key) {
+        Redact_Changes(diff.changes, *secrets.key);
+        return;
+    }
+    const std::string folder = !secrets.key_folder.empty() ? secrets.key_folder
+                               : origin.empty()            ? std::string()
+                                                           : Key_Folder_Of(origin);
+    Redact_Changes(diff.changes, folder.empty() ? Process_Secret_Key() : Configuration_Key(folder));
+}
 
 } // namespace
 
@@ -518,7 +537,8 @@ Configuration_View MQTT_Tables_View(const Rule_Table& pub, const Rule_Table& sub
     return view;
 }
 
-Config_Diff Diff_Configurations(const Configuration_View& a, const Configuration_View& b) {
+Config_Diff Diff_Configurations(const Configuration_View& a, const Configuration_View& b,
+                                const Secret_Handling& secrets) {
     Config_Diff diff;
     diff.problems = a.problems;
     diff.problems.insert(diff.problems.end(), b.problems.begin(), b.problems.end());
@@ -535,6 +555,7 @@ Config_Diff Diff_Configurations(const Configuration_View& a, const Configuration
         Diff_Table_Rows(Diff_Section::Publish, a.publish, b.publish, {"Topic", "Position"}, diff);
     if (both(Diff_Section::Subscribe))
         Diff_Table_Rows(Diff_Section::Subscribe, a.subscribe, b.subscribe, {"Topic", "Position"}, diff);
+    Apply_Secrets(diff, secrets, b.origin.empty() ? a.origin : b.origin);
     return diff;
 }
 
@@ -558,7 +579,8 @@ std::string Field_Value(const Inspected_Field& field) {
 
 } // namespace
 
-Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new_dir) {
+Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new_dir,
+                              const Secret_Handling& secrets) {
     Config_Diff diff;
     const Inspection sides[2] = {Inspect_Image_Folder(old_dir), Inspect_Image_Folder(new_dir)};
     for (const Inspection& side : sides) {
@@ -607,6 +629,7 @@ Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new
     }
     std::stable_sort(diff.changes.begin(), diff.changes.end(),
                      [](const Change& x, const Change& y) { return x.section < y.section; });
+    Apply_Secrets(diff, secrets, new_dir);
     return diff;
 }
 
@@ -627,7 +650,8 @@ Side_Kind Kind_Of(const std::string& path) {
 
 } // namespace
 
-Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error) {
+Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error,
+                       const Secret_Handling& secrets) {
     const Side_Kind kinds[2] = {Kind_Of(old_path), Kind_Of(new_path)};
     const std::string* paths[2] = {&old_path, &new_path};
     for (int i = 0; i < 2; ++i)
@@ -640,13 +664,13 @@ Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path,
             error = "a folder of banks is compared with a folder, not with one file";
             return {};
         }
-        return Diff_Bank_Folders(old_path, new_path);
+        return Diff_Bank_Folders(old_path, new_path, secrets);
     }
     const auto read = [&](int i) {
         return kinds[i] == Side_Kind::File ? Read_Configuration_File(*paths[i])
                                            : Read_Configuration(*paths[i]);
     };
-    return Diff_Configurations(read(0), read(1));
+    return Diff_Configurations(read(0), read(1), secrets);
 }
 
 } // namespace cfr

@@ -5,6 +5,7 @@
 // compared (variables above the first one without type, rules above the first one without topic),
 // the same rows the compiler and the data map take from a window.
 
+#include "core/diff/secrets.h"
 #include "core/params/par_gen_elements.h"
 
 #include <array>
@@ -71,6 +72,7 @@ struct Field_Change {
     std::string field;
     std::string old_value;
     std::string new_value;
+    bool secret = false; // the values are fingerprints of secrets (see secrets.h)
 };
 
 struct Change {
@@ -95,17 +97,22 @@ struct Config_Diff {
     int Count(Diff_Section section) const;
 };
 
-Config_Diff Diff_Configurations(const Configuration_View& old_side, const Configuration_View& new_side);
+// Secrets come out as fingerprints unless `secrets.show`; without a key given, the key of the new
+// side's configuration folder (made on first need), or this process's key when it has none.
+Config_Diff Diff_Configurations(const Configuration_View& old_side, const Configuration_View& new_side,
+                                const Secret_Handling& secrets = {});
 
 // The decoded records of two device images (the bank files of a project, bin or deployment
 // folder): each named field of each bank, pointers compared by the text they lead to.
-Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new_dir);
+Config_Diff Diff_Bank_Folders(const std::string& old_dir, const std::string& new_dir,
+                              const Secret_Handling& secrets = {});
 
 // Two sides named by path, each a configuration folder, one of its project files, a deployment
 // record folder or a folder of banks (a folder with bank files and no project file). When either
 // side is a folder of banks the banks are compared. `error` is set, and nothing compared, when a
 // side does not exist or a folder of banks is paired with a single file.
-Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error);
+Config_Diff Diff_Paths(const std::string& old_path, const std::string& new_path, std::string& error,
+                       const Secret_Handling& secrets = {});
 
 // The row matching on its own, for tables in general: pairs (old index, new index) of the rows
 // that are the same rule. Keyed by `key_fields` (rows whose key is empty or repeats on either side

@@ -2,6 +2,7 @@
 
 #include "core/app/report_text.h"
 #include "core/app/text_util.h"
+#include "core/diff/value_text.h"
 
 #include "core/app/json_value.h"
 
@@ -63,15 +64,19 @@ std::string Change_Title(const Change& change, const Shared_State& state) {
         if (change.octet > 0) title += Fill_Text(state.Text(2090), {std::to_string(change.octet)});
         return title + " (" + change.key + ")";
     }
-    const std::string key = change.key.empty() ? "(no name)" : Escaped(change.key, 80);
+    const std::string key = change.key.empty() ? "(no name)" : Value_Text(change.key, 80);
     if (!change.old_row && !change.new_row) return key; // a record of the banks
     return key + " (" + Row_Text(change) + ")";
 }
 
 std::string Field_Text(const Field_Change& field, Change_Kind kind) {
-    if (kind == Change_Kind::Added) return field.field + ": " + Escaped(field.new_value, 120);
-    if (kind == Change_Kind::Removed) return field.field + ": " + Escaped(field.old_value, 120);
-    return field.field + ": " + Escaped(field.old_value, 120) + " -> " + Escaped(field.new_value, 120);
+    // A value added or removed whole is cut after a line's worth; two values that differ show the
+    // part that differs whole.
+    constexpr std::size_t limit = 120;
+    if (kind == Change_Kind::Added) return field.field + ": " + Value_Text(field.new_value, limit);
+    if (kind == Change_Kind::Removed) return field.field + ": " + Value_Text(field.old_value, limit);
+    const Value_Pair_Text shown = Value_Pair(field.old_value, field.new_value, limit);
+    return field.field + ": " + shown.old_text + " -> " + shown.new_text;
 }
 
 std::string Diff_Text(const Config_Diff& diff, const Shared_State& state) {
@@ -119,7 +124,7 @@ std::string Changes_Json(const std::vector<Change>& changes, const Shared_State*
             const Field_Change& field = change.fields[f];
             out += f ? "," : "";
             out += "{\"field\":" + Json_String(field.field) + ",\"old\":" + Json_String(field.old_value) +
-                   ",\"new\":" + Json_String(field.new_value) + "}";
+                   ",\"new\":" + Json_String(field.new_value) + (field.secret ? ",\"secret\":true}" : "}");
         }
         out += "]}";
     }
@@ -151,7 +156,8 @@ std::vector<Change> Changes_From_Json(const Json_Value& array) {
         if (change.section == Diff_Section::Parameters) Label_Parameter(change);
         if (const Json_Value* fields = item.Member("fields"))
             for (const Json_Value& field : fields->items)
-                change.fields.push_back({field.String("field"), field.String("old"), field.String("new")});
+                change.fields.push_back(
+                    {field.String("field"), field.String("old"), field.String("new"), field.Bool("secret")});
         changes.push_back(std::move(change));
     }
     return changes;
@@ -175,6 +181,15 @@ int Kind_Text(Change_Kind kind) {
     return 2023;
 }
 
+// The two sides as people read them: the part that differs whole, each side whole in its hint.
+void Show_Values(Change_Row& row, const Field_Change& field) {
+    const Value_Pair_Text shown = Value_Pair(field.old_value, field.new_value);
+    row.old_value = shown.old_text;
+    row.new_value = shown.new_text;
+    row.old_whole = Value_Text(field.old_value);
+    row.new_whole = Value_Text(field.new_value);
+}
+
 } // namespace
 
 std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Shared_State& state) {
@@ -195,19 +210,23 @@ std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Sh
             if (one_field) {
                 const Field_Change& field = change.fields.front();
                 if (field.field != "value") row.what += ": " + field.field;
-                row.old_value = field.old_value;
-                row.new_value = field.new_value;
+                Show_Values(row, field);
             } else if (change.kind == Change_Kind::Moved) {
-                row.old_value = std::to_string(change.old_row);
-                row.new_value = std::to_string(change.new_row);
+                row.old_value = row.old_whole = std::to_string(change.old_row);
+                row.new_value = row.new_whole = std::to_string(change.new_row);
             } else if (change.fields.size() == 1 && change.fields.front().field == "value") {
-                row.old_value = change.fields.front().old_value;
-                row.new_value = change.fields.front().new_value;
+                Show_Values(row, change.fields.front());
             }
             rows.push_back(std::move(row));
             if (one_field || (change.fields.size() == 1 && change.fields.front().field == "value")) continue;
-            for (const Field_Change& field : change.fields)
-                rows.push_back({2, section, change.kind, field.field, field.old_value, field.new_value});
+            for (const Field_Change& field : change.fields) {
+                Change_Row& field_row = rows.emplace_back();
+                field_row.level = 2;
+                field_row.section = section;
+                field_row.kind = change.kind;
+                field_row.what = field.field;
+                Show_Values(field_row, field);
+            }
         }
     }
     return rows;
@@ -216,6 +235,7 @@ std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Sh
 std::string History_Entry_Title(std::string_view kind, std::string_view source, const Shared_State& state) {
     if (kind == "save") return state.Text(2025) + std::string(source);
     if (kind == "outside") return state.Text(2026) + std::string(source);
+    if (kind == "redact") return state.Text(2046) + std::string(source);
     return Trim(state.Text(2027));
 }
 

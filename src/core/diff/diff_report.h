@@ -28,7 +28,9 @@ std::vector<Change> Changes_From_Json(const Json_Value& array);
 
 // The changes as the windows and the change report show them: a row per section (level 0), per
 // change (level 1) and, for a change of several fields, per field (level 2); old and new side by
-// side. Section names and kinds of change in the user's language.
+// side. Section names and kinds of change in the user's language. Values come as Value_Pair
+// shows them (one line, escaped, the shared start of two long values shortened), and whole in
+// `old_whole` and `new_whole` for a hint.
 struct Change_Row {
     int level = 0;
     Diff_Section section = Diff_Section::Parameters;
@@ -36,10 +38,13 @@ struct Change_Row {
     std::string what;
     std::string old_value;
     std::string new_value;
+    std::string old_whole{};
+    std::string new_whole{};
 };
 std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Shared_State& state);
 
-// "Saved by Parameters window", "Changed outside the program, noticed by check", "History started".
+// "Saved by Parameters window", "Changed outside the program, noticed by check", "History started",
+// "Secrets removed from the history by history --redact (command line)".
 std::string History_Entry_Title(std::string_view kind, std::string_view source, const Shared_State& state);
 
 } // namespace cfr

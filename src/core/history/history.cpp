@@ -3,6 +3,7 @@
 #include "core/app/file_util.h"
 #include "core/app/json_value.h"
 #include "core/app/report_text.h"
+#include "core/app/secret_key.h"
 #include "core/app/xml_util.h"
 #include "core/diff/diff_report.h"
 #include "core/diff/project_files.h"
@@ -289,7 +290,9 @@ Config_Diff Changes_Between(const File_Set& before, const File_Set& after, const
         Handed_Side_Fits(handed, after, which) ? handed->view
                                                : std::make_shared<const Configuration_View>(
                                                      Read_Configuration_Bytes(Bytes_Of(after, which), dir));
-    Config_Diff diff = Diff_Configurations(*old_view, *new_view);
+    Secret_Handling secrets;
+    secrets.key_folder = dir; // an entry never holds a secret: only its fingerprint
+    Config_Diff diff = Diff_Configurations(*old_view, *new_view, secrets);
     Snapshots().Keep(dir, after, which, std::move(new_view));
     return diff;
 }
@@ -410,6 +413,8 @@ private:
         std::error_code fs_error;
         fs::create_directories(Join_Path(dir, History_Base_Folder), fs_error);
         if (fs_error) return Fail(Join_Path(dir, History_Base_Folder) + ": " + fs_error.message(), result);
+        // The recorded copies hold the secrets of the project files: for the owner only.
+        Restrict_To_Owner(Join_Path(dir, History_Base_Folder));
         // The files as recorded and the head: the next entry is compared with them. Only the line
         // is flushed to the disk; these replace the old ones atomically after it without waiting
         // for the disk, so a save stays quick. Lost in a crash, the older copy makes the next entry
@@ -441,6 +446,7 @@ private:
         for (const std::string& gone : landing->removed) fs::remove(gone, fs_error);
         const Multi_Save_Result placed = landing->staged.Put_In_Place();
         if (!placed.ok) return Fail(placed.failed_path.string() + ": " + placed.error, result);
+        Restrict_To_Owner(Join_Path(dir, History_Base_Folder));
         base = landing->files;
         if (!landing->with_line) return true;
         result.recorded = true;
@@ -587,7 +593,15 @@ History_Read Read_History(const std::string& project_dir) {
         history.problems.push_back(path + ": cannot be read (" + error + ")");
         return history;
     }
-    return Read_History_Text(*bytes);
+    History_Read history = Read_History_Text(*bytes);
+    // A history written before secrets were redacted is shown redacted all the same.
+    std::optional<Secret_Key> key;
+    for (History_Entry& entry : history.entries) {
+        if (!Has_Secrets(entry.changes)) continue;
+        if (!key) key = Configuration_Key(project_dir);
+        Redact_Changes(entry.changes, *key);
+    }
+    return history;
 }
 
 History_Verify Verify_History_Text(std::string_view bytes, std::string_view head) {

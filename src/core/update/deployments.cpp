@@ -3,6 +3,7 @@
 #include "core/app/file_util.h"
 #include "core/app/json_value.h"
 #include "core/app/report_text.h"
+#include "core/app/secret_key.h"
 #include "core/diff/project_files.h"
 #include "core/image/USaveBincc.h"
 #include "core/update/update_job.h"
@@ -131,6 +132,8 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
         result.error = building + ": " + error.message();
         return result;
     }
+    // A record holds the project files with their secrets: for the owner only.
+    Restrict_To_Owner(root);
     const auto fail = [&](const std::string& file, const std::string& why) {
         result.error = file + ": " + why;
         fs::remove_all(building, error);
@@ -171,6 +174,7 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     const std::string folder = Join_Path(root, name);
     fs::rename(building, folder, error);
     if (error) return fail(folder, error.message());
+    Restrict_To_Owner(folder);
     result.ok = true;
     result.folder = folder;
     record.folder = folder;

@@ -66,10 +66,9 @@ void Changes_View::Show_Changes(const std::vector<Change>& shown) {
         item->setText(0, Q(row.what));
         item->setText(1, Q(row.old_value));
         item->setText(2, Q(row.new_value));
-        // A value that holds line breaks (a certificate, a template) shows its first line; the hint
-        // shows it whole.
-        item->setToolTip(1, Q(row.old_value));
-        item->setToolTip(2, Q(row.new_value));
+        // The cells show where two long values differ; the hint shows each value whole.
+        item->setToolTip(1, Q(row.old_whole));
+        item->setToolTip(2, Q(row.new_whole));
         if (row.level > 0)
             for (int column = 0; column < 3; ++column) item->setForeground(column, Kind_Colour(row.kind));
     }
