@@ -53,6 +53,17 @@ constexpr Default_Text texts[] = {
     {2043, "After"},
     {2044, "The history of this configuration was altered: "},
     {2045, "Show the changes this update brings to the gateway"},
+    // Many writers: another configurator has the configuration open, or is saving into its folder.
+    {2090, "This configuration is open in the configurator of %1 on %2 since %3. If you both save, one may "
+           "overwrite the other's changes. Open it anyway to edit it?"},
+    {2091, "Open it read only? You can look at everything but nothing is saved. No: the configuration is "
+           "not opened."},
+    {2092, "This configuration is open read only (another configurator has it open): nothing was saved. "
+           "Your changes are still in the window; Cancel drops them."},
+    {2093, "Waiting for the configuration folder: %1 on %2 is saving into it (since %3)."},
+    {2094, "Waiting for the configuration folder: another program is saving into it."},
+    {2095, "The save was cancelled: the file was not written and your changes are still in the window."},
+    {2096, " (read only)"},
 };
 
 } // namespace

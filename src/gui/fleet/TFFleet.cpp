@@ -6,6 +6,7 @@
 #include "core/fleet/fleet_update.h"
 #include "core/lang/text_table.h"
 #include "core/tables/table_csv.h"
+#include "gui/history/history_hooks.h"
 #include "gui/update/TFTwin.h"
 #include "gui/widgets/file_chooser.h"
 #include "gui/widgets/rule_grid.h"
@@ -351,6 +352,7 @@ void TFFleet::Run(std::function<void()> work, std::function<void()> done) {
 
 void TFFleet::Btn_SaveClick() {
     if (busy) return;
+    if (Refuse_Read_Only_Save(context)) return;
     const Fleet_Read read = Read_Fleet_Sheet(Sheet(), context.state);
     // A table whose shape cannot be read is saved all the same: nothing the user typed is lost,
     // and every problem is named.
