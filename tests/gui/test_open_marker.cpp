@@ -1,6 +1,8 @@
 // Opening a configuration that another configurator has open: the question names who has it
-// open, and the answers open it for editing, read only (nothing saved) or not at all.
+// open, and the answers open it for editing, read only (nothing saved) or not at all. A save
+// while another program saves into the folder waits with a dialog that names it and can cancel.
 
+#include "core/app/folder_lock.h"
 #include "core/app/identity.h"
 #include "core/app/open_marker.h"
 #include "core/app/projects.h"
@@ -11,6 +13,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +122,47 @@ private slots:
         QCOMPARE(Read(dir + "/ParGen.xml"), before);
         QVERIFY(!std::filesystem::exists(dir + "/history.jsonl")); // nothing written into the folder
         window->hide();
+    }
+
+    // Another program holds the folder: OK waits with a dialog naming it; Cancel writes nothing and
+    // keeps the window open; once the folder is free, OK saves at once.
+    void A_Save_Waits_For_The_Folder_With_Cancel() {
+        Test_Configurator app;
+        QCOMPARE(cfr::Create_New_Project(app.state, "Plant"), 0);
+        const std::string dir = app.state.Active_Project_Dir;
+        Write(app.state.ParGen_File, "<Par_Gen><NTP_Poll_Time>5</NTP_Poll_Time></Par_Gen>");
+        const std::string before = Read(app.state.ParGen_File);
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            const cfr::Folder_Lock lock = cfr::Lock_Folder(dir);
+            held = lock.Held();
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        cfr::gui::TFParGen* window = app.context.dialogs.FParGen;
+        window->show();
+        QString said;
+        When_Modal([&said](QWidget* dialog) {
+            said = dialog->findChild<QLabel*>(QStringLiteral("L_Waiting"))->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_Cancel")), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+        const cfr::Who who = cfr::Current_Who();
+        QVERIFY2(said.contains(QString::fromStdString(who.user + " on " + who.host)), qPrintable(said));
+        QCOMPARE(app.messages.shown.size(), std::size_t{1});
+        QCOMPARE(app.messages.shown[0].text, app.state.Text(2095));
+        QVERIFY(window->isVisible());
+        QCOMPARE(Read(app.state.ParGen_File), before);
+        QVERIFY(!std::filesystem::exists(dir + "/history.jsonl")); // nothing recorded either
+
+        release = true;
+        holder.join();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(app.messages.shown.size(), std::size_t{1});
+        QVERIFY(std::filesystem::exists(dir + "/history.jsonl"));
     }
 
     // A marker left by a configurator that died on this host asks nothing; the program's own
