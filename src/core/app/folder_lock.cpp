@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,15 +50,19 @@ std::string Lock_Path(const std::string& dir) {
 
 void Write_Holder(int fd) {
     const std::string text = Holder_Text(This_Holder());
-    // Written in place: replacing the file would leave the lock on a file nobody else opens. A
-    // disk too full for these few bytes leaves the file empty; the lock holds all the same.
-    if (::ftruncate(fd, 0) != 0) return;
+    // Written in place: replacing the file would leave the lock on a file nobody else opens. The
+    // old name is overwritten rather than truncated first, so that a save does not allocate and
+    // free a block of the folder each time; a disk too full for a new block keeps the old name.
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t wrote = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return;
         done += static_cast<std::size_t>(wrote);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > static_cast<off_t>(text.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(text.size()));
     }
 }
 
@@ -142,12 +147,7 @@ void Folder_Lock::Release() {
                                         [&](const Held_Folder& entry) { return entry.key == key; });
         if (found != held.end() && --found->depth == 0) held.erase(found);
     }
-    if (fd >= 0) {
-        // The file stops naming a holder (a failure leaves the old name, which says since when);
-        // closing the descriptor lets go of the lock.
-        [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
-        ::close(fd);
-    }
+    if (fd >= 0) ::close(fd); // lets go of the lock; the file keeps naming the last holder
     fd = -1;
     nested = false;
 }

@@ -3,8 +3,8 @@
 // folder. A save and its history entry take it together, so two programs saving into one folder
 // (the window and a script, two people on a shared folder) never interleave. The system releases
 // the lock when its holder dies, so a dead holder's lock is simply taken over. The file itself
-// only says who holds the lock (user, host, pid, since): it is written after the lock is taken
-// and is never removed, because a removed file would let two programs lock two different files.
+// only says who holds the lock, or held it last (user, host, pid, since): it is written after the
+// lock is taken and never removed, because a removed file would let two programs lock two files.
 
 #include <chrono>
 #include <cstdint>
