@@ -1,6 +1,7 @@
 // cfr117-cli diff, show and history: what changed between two configurations (or what the next
 // update would change), a project file as one line per setting for git, and the change history.
 
+#include "cli/cli_lock_wait.h"
 #include "cli/commands.h"
 #include "core/app/file_util.h"
 #include "core/app/ip_address.h"
@@ -156,15 +157,18 @@ std::optional<Deployment_Record> Last_Update_Of(const std::string& dir, std::uin
 } // namespace
 
 void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err) {
+    Cli_Lock_Wait wait(std::string(command), project_dir, err);
     const History_Result noted =
-        Note_Outside_Changes(project_dir, std::string(command) + " (command line)", {}, false);
+        Note_Outside_Changes(project_dir, std::string(command) + " (command line)", {}, false, &wait);
     if (!noted.ok)
         err << "cfr117-cli " << command << ": the history could not be recorded: " << noted.error << "\n";
 }
 
 void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
                     std::ostream& err) {
-    const History_Result recorded = Record_Save(project_dir, std::string(command) + " (command line)", files);
+    Cli_Lock_Wait wait(std::string(command), project_dir, err);
+    const History_Result recorded =
+        Record_Save(project_dir, std::string(command) + " (command line)", files, {}, &wait);
     if (!recorded.ok)
         err << "cfr117-cli " << command << ": the history could not be recorded: " << recorded.error << "\n";
 }

@@ -1,5 +1,6 @@
 // cfr117-cli export / import: a table of a project as a spreadsheet file (CSV) and back.
 
+#include "cli/cli_lock_wait.h"
 #include "cli/commands.h"
 #include "core/app/file_util.h"
 #include "core/app/shared_state.h"
@@ -86,6 +87,10 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
         for (const Csv_Problem& problem : imported.problems) err << Csv_Problem_Text(problem, state) << "\n";
         return 1;
     }
+    // The file and its history entry are written under the folder's lock, so that another program
+    // saving at the same time neither interleaves with this save nor gets its bytes recorded here.
+    const Folder_Lock lock = Lock_For_Command("import", parsed->project_dir, err);
+    if (!lock.Held()) return 1;
     const std::string error = Save_Project_Table(parsed->project_dir, parsed->which, imported.table, state);
     if (!error.empty()) {
         err << "cfr117-cli import: " << error << "\n";

@@ -180,7 +180,9 @@ TEST_F(History_Cli, DiffWritesThePdfReport) {
             EXPECT_GT(pages, 1);
         else
             EXPECT_EQ(pages, 1);
-        EXPECT_FALSE(std::filesystem::exists(pdf.string() + ".tmp"));
+        for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path())) // no temporary left
+            EXPECT_FALSE(entry.path().filename().string().starts_with(pdf.filename().string() + "."))
+                << entry.path();
     }
 }
 

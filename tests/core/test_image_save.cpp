@@ -1,5 +1,6 @@
 // Writing the bank files: all three together, into a bin folder that is recreated when missing.
 
+#include "file_size_limit.h"
 #include "image_test_support.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +40,30 @@ TEST(Image_Save, Writes_The_Three_Banks_Into_A_Recreated_Bin_Folder) {
 }
 
 TEST(Image_Save, A_Failed_Write_Replaces_No_File_And_Names_The_File) {
-    test::Image_Project project;
+    // Enough variables with long names that bank 2 is larger than bank 1.
+    std::vector<test::Attributes> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.push_back(
+            {{"Enable", "Y"}, {"Name", "Variable_With_A_Long_Name_" + std::to_string(i)}, {"Type", "Int16"}});
+    test::Image_Project project({.opc_ua = test::OPC_UA_Server(rows)});
     USaveBincc compiler;
     ASSERT_TRUE(compiler.Compile_Device_Image(project.Files()).ok);
     ASSERT_TRUE(compiler.Save_Device_Image(project.Path()).ok);
+    const auto bank1_size = fs::file_size(project.Bank_Path(1));
+    ASSERT_GT(fs::file_size(project.Bank_Path(2)), bank1_size);
     for (int bank = 1; bank <= 3; ++bank) test::Write_Text(project.Bank_Path(bank), "old");
 
-    // bank2.bin's temporary file cannot be created: bank 1 was written, but nothing is renamed.
-    fs::create_directory(project.dir / "bin/bank2.bin.tmp");
-    const Multi_Save_Result failed = compiler.Save_Device_Image(project.Path());
+    // bank2.bin's temporary file cannot be written: bank 1 was written, but nothing is renamed,
+    // and no temporary file is left.
+    const Multi_Save_Result failed = [&] {
+        const test::File_Size_Limit full(bank1_size);
+        return compiler.Save_Device_Image(project.Path());
+    }();
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.failed_path, project.Bank_Path(2));
     for (int bank = 1; bank <= 3; ++bank) EXPECT_EQ(test::Read_Text(project.Bank_Path(bank)), "old") << bank;
     EXPECT_EQ(Names_In(project.dir / "bin"),
-              (std::vector<std::string>{"bank1.bin", "bank2.bin", "bank2.bin.tmp", "bank3.bin"}));
+              (std::vector<std::string>{"bank1.bin", "bank2.bin", "bank3.bin"}));
 
     // A file where the bin folder should be.
     fs::remove_all(project.dir / "bin");

@@ -1,6 +1,7 @@
 #include "core/app/xml_util.h"
 #include "core/lang/text_table.h"
 #include "core/tables/mqtt_tables.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -244,9 +245,11 @@ TEST_F(MQTT_Tables_Test, Save_Writes_The_Attributes_In_Order_Up_To_The_First_Emp
 TEST_F(MQTT_Tables_Test, A_Failed_Save_Keeps_The_Old_File) {
     const auto path = dir / "MQTT_Set_Topic.xml";
     test::Write_Text(path, "<old/>");
-    std::filesystem::create_directory(dir / "MQTT_Set_Topic.xml.tmp"); // blocks the temporary file
     Set(pub, 1, Good_Pub);
-    const Save_Result result = Save_MQTT_Set_Topic(path, pub, sub);
+    const Save_Result result = [&] {
+        const test::File_Size_Limit full(4); // the temporary file cannot be written
+        return Save_MQTT_Set_Topic(path, pub, sub);
+    }();
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(test::Read_Text(path), "<old/>");

@@ -1,5 +1,6 @@
 #include "core/lang/text_table.h"
 #include "core/tables/opc_ua_list.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -386,12 +387,15 @@ TEST_F(OPC_UA_List_Test, OK_Checks_Asks_And_Saves) {
 
 TEST_F(OPC_UA_List_Test, A_Failed_Save_Names_The_File_And_Keeps_The_Old_One) {
     test::Write_Text(File(), "old contents");
-    std::filesystem::create_directory(File() + ".tmp"); // the temporary file cannot be created
     Set_Row(table, 1, {.type = "Byte", .position = "1"});
-    EXPECT_FALSE(Confirm_And_Save_OPC_UA(table, state, messages));
+    const bool saved = [&] {
+        const test::File_Size_Limit full(4); // the temporary file cannot be written
+        return Confirm_And_Save_OPC_UA(table, state, messages);
+    }();
+    EXPECT_FALSE(saved);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, "error");
-    EXPECT_EQ(messages.shown[0].text, "Error!!! The file cannot be saved: " + File() + " (Is a directory)");
+    EXPECT_EQ(messages.shown[0].text, "Error!!! The file cannot be saved: " + File() + " (File too large)");
     EXPECT_EQ(test::Read_Text(File()), "old contents");
 }
 

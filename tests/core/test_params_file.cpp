@@ -1,4 +1,5 @@
 #include "core/params/par_gen_file.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -319,8 +320,10 @@ TEST_F(Params_File_Test, Every_Value_Survives_A_Save_And_A_Reload) {
 
 TEST_F(Params_File_Test, A_Failed_Save_Keeps_The_Old_File) {
     test::Write_Text(File(), "<Par_Gen/>");
-    std::filesystem::create_directory(dir / "ParGen.xml.tmp");
-    const Save_Result result = Save_ParGen_File(File(), Par_Defaults());
+    const Save_Result result = [&] {
+        const test::File_Size_Limit full(4); // the temporary file cannot be written
+        return Save_ParGen_File(File(), Par_Defaults());
+    }();
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(test::Read_Text(File()), "<Par_Gen/>");

@@ -188,7 +188,16 @@ TEST_P(Save_Faults, Killed_While_Saving_Leaves_Old_Or_New_Files) {
         ::waitpid(child, &status, 0);
         // A killed save leaves its temporary files; the next save starts without them.
         bool inside = false;
-        for (const std::string& file : saver.files) inside |= std::filesystem::remove(dir / (file + ".tmp"));
+        for (const std::string& file : saver.files) {
+            // Each save's temporary file has a name of its own: ".NAME.<pid>.<random>.tmp".
+            const std::filesystem::path target = dir / file;
+            std::vector<std::filesystem::path> left;
+            for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+                if (const std::string name = entry.path().filename().string();
+                    name.starts_with("." + target.filename().string() + ".") && name.ends_with(".tmp"))
+                    left.push_back(entry.path());
+            for (const auto& path : left) inside |= std::filesystem::remove(path);
+        }
         interrupted += inside ? 1 : 0;
         for (std::size_t i = 0; i < saver.files.size(); ++i) {
             const std::string now = test::Read_Text(dir / saver.files[i]);

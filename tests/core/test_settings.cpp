@@ -1,4 +1,5 @@
 #include "core/app/settings.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,11 @@ TEST_F(Settings_Test, Writes_One_Line_In_Element_Order_And_Reads_It_Back) {
 
 TEST_F(Settings_Test, A_Failed_Save_Reports_And_Keeps_The_Old_File) {
     Write("<Conf_Settings/>");
-    // A folder where the temporary file should go makes the save fail, for root too.
-    std::filesystem::create_directory(dir / "Tessaro.xml.tmp");
-    const Save_Result result = Save_Setting(state);
+    // A file size limit makes the save fail in the middle of its temporary file, for root too.
+    const Save_Result result = [&] {
+        const test::File_Size_Limit full(4);
+        return Save_Setting(state);
+    }();
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(test::Read_Text(dir / "Tessaro.xml"), "<Conf_Settings/>");

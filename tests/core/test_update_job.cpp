@@ -1,6 +1,7 @@
 #include "core/app/file_util.h"
 #include "core/app/xml_util.h"
 #include "core/update/update_job.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +74,11 @@ TEST(Compile_XML_Parameter_New_Boot, Keeps_The_Address_As_Typed) {
 TEST(Compile_XML_Parameter_New_Boot, A_Failed_Save_Keeps_The_Old_Job) {
     test::Temp_Dir dir;
     test::Write_Text(dir / "Ethernet_Update.xml", "old job");
-    std::filesystem::create_directory(dir / "Ethernet_Update.xml.tmp"); // the temporary file cannot be made
     pugi::xml_document document;
-    const Save_Result saved =
-        Compile_XML_Parameter_New_Boot({"10.0.0.7", 0, true, dir.str(), "M", "P"}, document);
+    const Save_Result saved = [&] {
+        const test::File_Size_Limit full(4); // the temporary file cannot be written
+        return Compile_XML_Parameter_New_Boot({"10.0.0.7", 0, true, dir.str(), "M", "P"}, document);
+    }();
     EXPECT_FALSE(saved.ok);
     EXPECT_FALSE(saved.error.empty());
     EXPECT_EQ(test::Read_Text(dir / "Ethernet_Update.xml"), "old job");

@@ -171,7 +171,8 @@ private slots:
         QFile file(QString::fromStdString(pdf));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
-        QVERIFY(!QFile::exists(QString::fromStdString(pdf + ".tmp")));
+        for (const auto& entry : std::filesystem::directory_iterator(c.Program_Dir())) // no temporary left
+            QVERIFY2(!entry.path().filename().string().starts_with("changes.pdf."), entry.path().c_str());
 
         // A folder that is not there is said, the view stays.
         history->Compare_With((other / "nothing").string());

@@ -1,5 +1,6 @@
 // The MQTT topic window and the template dialog, driven offscreen over a real configuration.
 
+#include "../core/file_size_limit.h"
 #include "core/app/file_util.h"
 #include "core/app/projects.h"
 #include "core/app/text_util.h"
@@ -358,9 +359,11 @@ private slots:
         QCOMPARE(Text(window->ACG_Pub, 1, 1), QStringLiteral("a"));
         QCOMPARE(Text(window->ACG_Pub, 2, 1), QString());
 
-        std::filesystem::create_directory(File() + ".tmp"); // the save cannot write its temporary file
         Set(window->ACG_Pub, 1, Good_Pub);
-        QTest::mouseClick(window->Btn_OK, Qt::LeftButton);
+        {
+            const cfr::test::File_Size_Limit full(4); // the save cannot write its temporary file
+            QTest::mouseClick(window->Btn_OK, Qt::LeftButton);
+        }
         QCOMPARE(Last_Message().kind, std::string("error"));
         QVERIFY(cfr::Starts_With(Last_Message().text, "Error!!! The file cannot be saved: " + File() + ": "));
         QVERIFY(window->isVisible());

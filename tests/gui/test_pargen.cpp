@@ -1,5 +1,6 @@
 // The communication parameters window driven through its controls.
 
+#include "../core/file_size_limit.h"
 #include "core/app/projects.h"
 #include "core/app/text_util.h"
 #include "core/params/par_gen_file.h"
@@ -405,10 +406,12 @@ private slots:
     void A_Failed_Save_Keeps_The_Window_And_The_Old_File() {
         Write_ParGen("<NTP_Poll_Time>5</NTP_Poll_Time>");
         const std::string before = Read_ParGen();
-        std::filesystem::create_directory(File() + ".tmp");
         Show();
         Edit("E_MQTT_Server")->setText("kept");
-        Find<QPushButton>("Btn_OK")->click();
+        {
+            const cfr::test::File_Size_Limit full(4); // the save cannot write its temporary file
+            Find<QPushButton>("Btn_OK")->click();
+        }
         QCOMPARE(Messages().size(), std::size_t{1});
         QVERIFY(Messages().back().text.starts_with(configurator->state.Text(1181) + File()));
         QVERIFY(window->isVisible());

@@ -1,8 +1,12 @@
 #include "core/app/file_util.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,16 +17,35 @@ std::string System_Error(int code) {
     return std::strerror(code);
 }
 
+// ".NAME.<pid>.<random>.tmp" beside NAME: two programs saving the same file at once never share
+// a temporary file, and a leftover one of a killed save is hidden and never reused.
 std::filesystem::path Temp_Path(const std::filesystem::path& path) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
+    static const std::uint64_t process_salt = [] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t mixed = process_salt ^ (++counter * 0x9E3779B97F4A7C15ULL);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld.%012llx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(mixed & 0xFFFFFFFFFFFFULL));
+    std::filesystem::path tmp = path.parent_path();
+    tmp /= "." + path.filename().string() + tail;
     return tmp;
 }
 
-// Writes NAME.tmp (and flushes it when asked); returns the errno of the first failure, or 0.
-int Write_Temp(const std::filesystem::path& tmp, std::string_view bytes, bool flush) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
+// Writes a new temporary file for `path` (and flushes it when asked); returns the errno of the
+// first failure, or 0. Nothing is left behind on failure.
+int Write_Temp(const std::filesystem::path& path, std::filesystem::path& tmp, std::string_view bytes,
+               bool flush) {
+    int fd = -1;
+    // O_EXCL: a name that exists already (however unlikely) is never written through.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = Temp_Path(path);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return errno;
+    }
+    if (fd < 0) return EEXIST;
     // Reserving the blocks first lets the rename over the old file go without the file system
     // first pushing the new data out (ext4 does that for files whose blocks are not yet allocated:
     // it took most of the time of saving the device image). A full disk is refused here already;
@@ -85,8 +108,8 @@ Multi_Save_Result Staged_Files::Stage(const std::vector<File_Content>& files, Du
     flush = durability == Durability::Flushed_To_Disk;
     Multi_Save_Result result;
     for (const File_Content& file : files) {
-        const std::filesystem::path tmp = Temp_Path(file.path);
-        const int code = Write_Temp(tmp, file.bytes, flush);
+        std::filesystem::path tmp;
+        const int code = Write_Temp(file.path, tmp, file.bytes, flush);
         if (code != 0) {
             for (const auto& done : temps) ::unlink(done.c_str());
             temps.clear();

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reading and atomic writing. A save never leaves a half-written file behind:
-// the bytes go to NAME.tmp in the same folder, are flushed to disk, and only then replace NAME.
+// Whole-file reading and atomic writing. A save never leaves a half-written file behind: the bytes go to a
+// temporary file of its own beside NAME (".NAME.<pid>.<random>.tmp"), are flushed, then replace NAME.
 
 #include <filesystem>
 #include <optional>
@@ -17,8 +17,8 @@ struct Save_Result {
 
 Save_Result Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Several files replaced together: every NAME.tmp is written first, and the renames happen only
-// when all of them succeeded. On failure no target file is touched.
+// Several files replaced together: every temporary file is written first, and the renames happen
+// only when all of them succeeded. On failure no target file is touched.
 struct File_Content {
     std::filesystem::path path;
     std::string_view bytes;
@@ -37,7 +37,7 @@ Multi_Save_Result Write_Files_Atomic(const std::vector<File_Content>& files,
                                      Durability durability = Durability::Flushed_To_Disk);
 
 // The same in two steps, for a writer that prepares files before it knows it keeps them: Stage
-// writes every NAME.tmp (none is left when one fails), Put_In_Place renames them over their
+// writes every temporary file (none is left when one fails), Put_In_Place renames them over their
 // places in the order staged. What was staged and not put in place is removed at the end.
 class Staged_Files {
 public:

@@ -478,10 +478,24 @@ History_Result Thrown(const std::string& dir, const std::exception& problem) {
     return result;
 }
 
+bool History_Started(const std::string& dir);
+
+History_Result Not_Locked(const Folder_Lock& lock, const std::string& dir) {
+    History_Result result;
+    result.ok = false;
+    result.error = Why_Not_Locked(lock, dir);
+    return result;
+}
+
 History_Result Guarded(const std::string& dir, const History_Stamp& stamp, std::string_view kind,
                        std::string_view source, const std::vector<int>& saved, bool start,
-                       const Saved_File* handed = nullptr) {
+                       Folder_Lock_Wait* wait, const Saved_File* handed = nullptr) {
     try {
+        const Folder_Lock lock = Lock_Folder(dir, wait);
+        // A check of a folder without history (one on a read-only medium, say) writes nothing.
+        if (!lock.Held())
+            return !lock.cancelled && !start && !History_Started(dir) ? History_Result{}
+                                                                      : Not_Locked(lock, dir);
         return Recorder(dir, stamp).Run(kind, source, saved, start, handed);
     } catch (const std::exception& problem) {
         return Thrown(dir, problem);
@@ -495,19 +509,31 @@ bool History_Started(const std::string& dir) {
 } // namespace
 
 History_Result Record_Save(const std::string& project_dir, std::string_view source,
-                           const std::vector<int>& saved, const History_Stamp& stamp) {
-    return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true);
+                           const std::vector<int>& saved, const History_Stamp& stamp,
+                           Folder_Lock_Wait* wait) {
+    return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true, wait);
 }
 
 History_Result Record_File_Save(const std::string& project_dir, std::string_view source,
-                                const Saved_File& saved, const History_Stamp& stamp) {
-    return Guarded(project_dir, stamp, History_Kind_Save, source, {saved.file}, true, &saved);
+                                const Saved_File& saved, const History_Stamp& stamp, Folder_Lock_Wait* wait) {
+    return Guarded(project_dir, stamp, History_Kind_Save, source, {saved.file}, true, wait, &saved);
 }
 
 History_Save Save_With_History(const std::string& path, const Saved_File& saved,
                                const std::string& project_dir, std::string_view source,
-                               const History_Stamp& stamp) {
+                               const History_Stamp& stamp, Folder_Lock_Wait* wait) {
     History_Save out;
+    // The write and its entry hold the folder's lock together, so that the entry records exactly
+    // the bytes this save wrote; a stopped wait writes nothing.
+    Folder_Lock lock;
+    if (!project_dir.empty()) {
+        lock = Lock_Folder(project_dir, wait);
+        if (!lock.Held()) {
+            out.save = {false, Why_Not_Locked(lock, project_dir)};
+            out.history = Not_Locked(lock, project_dir);
+            return out;
+        }
+    }
     const bool known_file = saved.file >= 0 && saved.file < Project_File_Count;
     const bool in_folder =
         known_file && !project_dir.empty() &&
@@ -518,7 +544,7 @@ History_Save Save_With_History(const std::string& path, const Saved_File& saved,
         // folder's. Both are recorded after the write.
         out.save = Write_File_Atomic(path, saved.bytes);
         if (out.save.ok && known_file && !project_dir.empty())
-            out.history = Record_File_Save(project_dir, source, saved, stamp);
+            out.history = Record_File_Save(project_dir, source, saved, stamp, wait);
         return out;
     }
     // The history reads, compares and hashes on a second core while the file is written and
@@ -562,8 +588,8 @@ Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub,
 }
 
 History_Result Note_Outside_Changes(const std::string& project_dir, std::string_view source,
-                                    const History_Stamp& stamp, bool start) {
-    return Guarded(project_dir, stamp, History_Kind_Outside, source, {}, start);
+                                    const History_Stamp& stamp, bool start, Folder_Lock_Wait* wait) {
+    return Guarded(project_dir, stamp, History_Kind_Outside, source, {}, start, wait);
 }
 
 History_Read Read_History_Text(std::string_view bytes) {

@@ -7,6 +7,7 @@
 // of the last line (so that entries cut off at the end are noticed too).
 
 #include "core/app/file_util.h"
+#include "core/app/folder_lock.h"
 #include "core/app/identity.h"
 #include "core/app/shared_state.h"
 #include "core/diff/config_diff.h"
@@ -76,9 +77,12 @@ struct History_Stamp {
 // After a save of the project files `saved` (positions in Project_File_Names; all when empty) by
 // `source`: records the semantic changes since the last entry. A change to the other files that
 // happened outside the program is recorded first, as an outside change. Never throws; a history
-// that cannot be read or written only makes the result say so.
+// that cannot be read or written only makes the result say so. These four hold the folder's lock
+// while they read and append (folder_lock.h); `wait` hears when another program holds it and may
+// stop the wait (the result then says so).
 History_Result Record_Save(const std::string& project_dir, std::string_view source,
-                           const std::vector<int>& saved = {}, const History_Stamp& stamp = {});
+                           const std::vector<int>& saved = {}, const History_Stamp& stamp = {},
+                           Folder_Lock_Wait* wait = nullptr);
 
 // What an editor writes: the bytes of one project file (position in Project_File_Names) and the side
 // the comparison would read from them, made from the editor's own tables. A save that hands it in
@@ -90,17 +94,19 @@ struct Saved_File {
     std::shared_ptr<const Configuration_View> view;
 };
 History_Result Record_File_Save(const std::string& project_dir, std::string_view source,
-                                const Saved_File& saved, const History_Stamp& stamp = {});
+                                const Saved_File& saved, const History_Stamp& stamp = {},
+                                Folder_Lock_Wait* wait = nullptr);
 
 // Writes the file an editor made to `path` and records it in the history of `project_dir` (none
-// when that is empty). The history does its reading and comparing while the file is written.
+// when that is empty). The history does its reading and comparing while the file is written. The
+// write and the entry happen under the folder's lock: a save whose wait was stopped writes nothing.
 struct History_Save {
     Save_Result save;       // the file itself
     History_Result history; // its entry
 };
 History_Save Save_With_History(const std::string& path, const Saved_File& saved,
                                const std::string& project_dir, std::string_view source,
-                               const History_Stamp& stamp = {});
+                               const History_Stamp& stamp = {}, Folder_Lock_Wait* wait = nullptr);
 
 // MQTT_Set_Topic.xml of the two topic tables, as Save_MQTT_Set_Topic writes it, with its side.
 Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub, const std::string& project_dir);
@@ -109,7 +115,8 @@ Saved_File Saved_MQTT_Set_Topic(const Rule_Table& pub, const Rule_Table& sub, co
 // any (`source` names what noticed it). A configuration without history gets its first entry only
 // with `start` (opening it in the configurator); a check or compile leaves such a folder alone.
 History_Result Note_Outside_Changes(const std::string& project_dir, std::string_view source,
-                                    const History_Stamp& stamp = {}, bool start = true);
+                                    const History_Stamp& stamp = {}, bool start = true,
+                                    Folder_Lock_Wait* wait = nullptr);
 
 // The lines for people, newest last, and as JSON.
 std::string History_Text(const History_Read& history, const Shared_State& state);

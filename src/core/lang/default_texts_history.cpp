@@ -54,6 +54,17 @@ constexpr Default_Text texts[] = {
     {2044, "The history of this configuration was altered: "},
     {2045, "Show the changes this update brings to the gateway"},
     {2046, "Secrets removed from the history by "},
+    // Many writers: another configurator has the configuration open, or is saving into its folder.
+    {2050, "This configuration is open in the configurator of %1 on %2 since %3. If you both save, one may "
+           "overwrite the other's changes. Open it anyway to edit it?"},
+    {2051, "Open it read only? You can look at everything but nothing is saved. No: the configuration is "
+           "not opened."},
+    {2052, "This configuration is open read only (another configurator has it open): nothing was saved. "
+           "Your changes are still in the window; Cancel drops them."},
+    {2053, "Waiting for the configuration folder: %1 on %2 is saving into it (since %3)."},
+    {2054, "Waiting for the configuration folder: another program is saving into it."},
+    {2055, "The save was cancelled: the file was not written and your changes are still in the window."},
+    {2056, " (read only)"},
     // After the caption of a box of an address in a change: which of its four octets changed.
     {2090, ", octet %1"},
 };

@@ -52,6 +52,7 @@ void TFNew_Project::Btn_OKClick() {
         context.messages.Error(T(error));
         return;
     }
+    context.read_only = false; // a new configuration is nobody else's
     Note_Outside_Change(context, "New configuration");
     accept();
 }

@@ -10,6 +10,7 @@
 #include "core/options/soft_options.h"
 #include "gui/app/TFNew_Project.h"
 #include "gui/app/TFOpenConf.h"
+#include "gui/app/open_marker_question.h"
 #include "gui/fleet/TFFleet.h"
 #include "gui/history/TFHistory.h"
 #include "gui/history/history_hooks.h"
@@ -182,6 +183,9 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
     // 8. - 12.
     Load_Language(state);
     Reopen_Remembered_Project(state);
+    const Open_Mode mode = Ask_Open_Mode(context, state.Active_Project_Dir);
+    if (mode == Open_Mode::Cancel) state.Active_Project_Dir.clear();
+    Take_Open_Configuration(context, {}, mode);
     Set_Lang();
     Set_Files(state);
     Note_Outside_Change(context, "Open configuration");
@@ -189,6 +193,7 @@ TFTessaroeFirmWare::TFTessaroeFirmWare(Gui_Context& context_, Fit Fit_Texts)
 }
 
 TFTessaroeFirmWare::~TFTessaroeFirmWare() {
+    Release_Open_Configuration(context);
     context.main_window = nullptr;
 }
 
@@ -265,7 +270,7 @@ void TFTessaroeFirmWare::Set_Configuration_Labels() {
     const Shared_State& state = context.state;
     if (!state.Active_Project_Dir.empty()) {
         L_Name_Conf->setText(Q(T(11)));
-        L_Name_Conf_L2->setText(Q(state.Active_Project_Name));
+        L_Name_Conf_L2->setText(Q(state.Active_Project_Name + (context.read_only ? T(2056) : "")));
     } else {
         L_Name_Conf->setText(Q(T(9)));
         L_Name_Conf_L2->setText(Q(T(10)));
@@ -339,13 +344,22 @@ void TFTessaroeFirmWare::Show_Fleet() {
 }
 
 void TFTessaroeFirmWare::Create_New_Project() {
-    if (context.dialogs.FNew_Project->exec() == QDialog::Accepted) Set_Configuration_Labels();
+    const std::string old_dir = context.state.Active_Project_Dir;
+    if (context.dialogs.FNew_Project->exec() != QDialog::Accepted) return;
+    Take_Open_Configuration(context, old_dir, Open_Mode::Edit);
+    Set_Configuration_Labels();
 }
 
 void TFTessaroeFirmWare::Open_Project() {
     TFOpenConf* dialog = context.dialogs.FOpenConf;
     if (dialog->exec() != QDialog::Accepted) return;
+    const std::string old_dir = context.state.Active_Project_Dir;
+    const Open_Mode mode = Ask_Open_Mode(
+        context,
+        dialog->Name_Conf.empty() ? std::string() : Join_Path(context.state.Projects_Dir, dialog->Name_Conf));
+    if (mode == Open_Mode::Cancel) return; // the configuration open before stays open
     Open_Project_Named(context.state, dialog->Name_Conf);
+    Take_Open_Configuration(context, old_dir, mode);
     Note_Outside_Change(context, "Open configuration");
     Set_Configuration_Labels();
 }

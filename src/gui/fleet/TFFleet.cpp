@@ -7,6 +7,7 @@
 #include "core/lang/text_table.h"
 #include "core/tables/table_csv.h"
 #include "core/update/deployments.h"
+#include "gui/history/history_hooks.h"
 #include "gui/update/TFTwin.h"
 #include "gui/widgets/file_chooser.h"
 #include "gui/widgets/rule_grid.h"
@@ -481,6 +482,7 @@ void TFFleet::Show_End(const Fleet_Job_Result& result, bool update) {
 
 void TFFleet::Btn_SaveClick() {
     if (busy) return;
+    if (Refuse_Read_Only_Save(context)) return;
     const Fleet_Read read = Read_Fleet_Sheet(Sheet(), context.state);
     // A table whose shape cannot be read is saved all the same: nothing the user typed is lost,
     // and every problem is named.

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextLayout>
 
 #include <array>
@@ -44,17 +45,20 @@ struct Print_Line {
 } // namespace
 
 std::string Write_Report_Layout_Pdf(const std::string& path, const Report_Layout& layout) {
-    const std::string temporary = path + ".tmp";
+    // A temporary file of its own beside the report, renamed over it at the end and removed when
+    // the painting fails: two reports saved at once never share one, and none is left behind.
+    QSaveFile file(Q(path));
+    if (!file.open(QIODevice::WriteOnly)) return path + ": " + file.errorString().toStdString();
     const std::vector<Report_Line>& lines = layout.lines;
     {
-        QPdfWriter writer(Q(temporary));
+        QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(Q(layout.title));
         writer.setCreator(Q(layout.creator));
         QPainter painter;
-        if (!painter.begin(&writer)) return temporary + ": cannot be written";
+        if (!painter.begin(&writer)) return path + ": cannot be written";
         QFont font = Pixel_Font(30);
         QFont bold = Pixel_Font(30, true);
         painter.setFont(font);
@@ -132,16 +136,9 @@ std::string Write_Report_Layout_Pdf(const std::string& path, const Report_Layout
                 y += line_height;
             }
         }
-        if (!painter.end()) return temporary + ": cannot be written";
+        if (!painter.end()) return path + ": cannot be written";
     }
-    if (!QFile::exists(Q(temporary))) return temporary + ": cannot be written";
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        const std::string why = path + ": " + error.message();
-        std::filesystem::remove(temporary, error);
-        return why;
-    }
+    if (!file.commit()) return path + ": " + file.errorString().toStdString();
     return {};
 }
 

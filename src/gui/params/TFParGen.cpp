@@ -182,18 +182,18 @@ void TFParGen::Show_Failed_Field(int element) {
 
 void TFParGen::Btn_OKClick() {
     controls->Take_Values(values);
+    if (Refuse_Read_Only_Save(context)) return; // the input stays in the window
     if (!Controllo_Dati()) return;
     const std::string& file = context.state.ParGen_File;
     // The file could not be read, so the window shows defaults, not what the file holds.
     if (file_not_read && !context.messages.Question(Fill_Text(T(1675), {file}))) return;
-    const Save_Result saved = Save_ParGen_File(file, values);
-    if (!saved.ok) {
+    const bool saved = Save_And_Record(context, "Parameters window", 0, [&] {
+        const Save_Result written = Save_ParGen_File(file, values);
         // The old file is still whole and the input stays in the window.
-        context.messages.Error(T(1181) + file + " (" + saved.error + ")");
-        return;
-    }
-    Record_Window_Save(context, "Parameters window", 0);
-    accept();
+        if (!written.ok) context.messages.Error(T(1181) + file + " (" + written.error + ")");
+        return written.ok;
+    });
+    if (saved) accept();
 }
 
 void TFParGen::Btn_Test_ConnectionClick() {

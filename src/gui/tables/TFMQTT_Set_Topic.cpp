@@ -171,6 +171,7 @@ bool TFMQTT_Set_Topic::Confirm_Dropped_Rules() {
 }
 
 void TFMQTT_Set_Topic::Btn_OKClick() {
+    if (Refuse_Read_Only_Save(context)) return; // the input stays in the window
     if (!Controllo_dati()) return;
     if (!Confirm_Dropped_Rules()) return;
     const std::string& path = context.state.MQTT_Set_Topic_File;

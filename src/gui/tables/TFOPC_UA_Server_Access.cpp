@@ -1,5 +1,6 @@
 #include "gui/tables/TFOPC_UA_Server_Access.h"
 
+#include "core/app/text_util.h"
 #include "core/edit/edit_texts.h"
 #include "core/map/data_map_read.h"
 #include "core/tables/opc_ua_list.h"
@@ -115,9 +116,17 @@ void TFOPC_UA_Server_Access::FormShow() {
 }
 
 void TFOPC_UA_Server_Access::Btn_OKClick() {
-    if (!Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) return;
-    Record_Window_Save(context, "OPC UA variable list", 1);
-    accept();
+    if (Refuse_Read_Only_Save(context)) return;
+    // The checks and their questions come first: the folder is locked only for the save itself.
+    const Rule_Table& table = ASG->Table();
+    if (!Controllo_dati(table, context.state, context.messages)) return;
+    const int gap = Row_Cutting_Save(table);
+    if (gap != 0 && !context.messages.Question(Format_Text(T(1430), {gap}))) return;
+    if (Save_And_Record(context, "OPC UA variable list", 1, [&] {
+            return Save_OPC_UA_Server(table, context.state.OPC_UA_Server_File, context.state,
+                                      context.messages);
+        }))
+        accept();
 }
 
 void TFOPC_UA_Server_Access::Btn_DelRowClick() {

@@ -77,6 +77,9 @@ struct Gui_Context {
     std::int64_t updater_wait_ms = 150000; // tests shorten it
     File_Chooser* files = nullptr;         // file dialogs; null: Qt's own (tests set a fake)
     Broker_Client* broker = nullptr;       // the parameters window's connection test; null: not offered
+    // The open configuration was opened read only (another configurator has it open): the editors
+    // show it, nothing is saved into its folder.
+    bool read_only = false;
 };
 
 } // namespace cfr::gui
