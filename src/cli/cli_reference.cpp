@@ -225,15 +225,28 @@ const std::vector<Command_Details>& Details() {
         {"history",
          {{"PROJECT_DIR", "a configuration folder"},
           {"--json", "the entries as JSON"},
-          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"}},
+          {"--verify",
+           "checks the hash chain, the recorded copies in `.history` and the history head each deployment "
+           "record names; lists every damage, the first damaged line first, also damage that a later entry "
+           "recorded"},
+          {"--allowed-signers FILE",
+           "with --verify: checks every entry's SSH signature against FILE (OpenSSH's allowed-signers "
+           "format, the principal being the entry's user) and names every unsigned entry after a signed "
+           "one"}},
          {"Shows `history.jsonl`: every save of a project file (time in UTC, user, host, the window or "
           "command that saved) and every change made outside the program that was noticed at open, check "
           "or compile, each with its changes as `diff` shows them. Each entry carries the SHA-256 of the "
-          "line before it."},
+          "line before it. Entries saved from the command line are signed with the SSH key that "
+          "`CFR117_SIGNING_KEY` names (`ssh-keygen -Y sign`, namespace `cfr117-history`). A save that finds "
+          "the history damaged still saves, warns, and its entry names the damage, so that `--verify` keeps "
+          "failing."},
          {{"0", "shown, or the chain is intact"},
-          {"1", "a line cannot be read, or --verify found an entry altered, removed or out of order"},
-          {"2", "wrong arguments, or no history"}},
-         {"cfr117-cli history PROJECTS/Plant --verify"}},
+          {"1",
+           "a line cannot be read, or --verify found damage (now or recorded earlier) or a signature that "
+           "does not verify"},
+          {"2", "wrong arguments, no history, or the allowed-signers file cannot be read"}},
+         {"cfr117-cli history PROJECTS/Plant --verify",
+          "cfr117-cli history PROJECTS/Plant --verify --allowed-signers ~/.config/cfr117/allowed_signers"}},
         {"fleet",
          {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
           {"check", "checks every device and the fleet as a whole"},

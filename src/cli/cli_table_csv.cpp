@@ -4,6 +4,7 @@
 #include "core/app/file_util.h"
 #include "core/app/shared_state.h"
 #include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "core/lang/text_table.h"
 #include "core/tables/table_csv.h"
 #include "core/tables/table_csv_project.h"
@@ -86,12 +87,14 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
         for (const Csv_Problem& problem : imported.problems) err << Csv_Problem_Text(problem, state) << "\n";
         return 1;
     }
+    // The import may be the save that starts the history: it records its change against these.
+    const History_Files before = Files_Before_Save(parsed->project_dir);
     const std::string error = Save_Project_Table(parsed->project_dir, parsed->which, imported.table, state);
     if (!error.empty()) {
         err << "cfr117-cli import: " << error << "\n";
         return 1;
     }
-    Record_History(parsed->project_dir, "import", {parsed->which == Csv_Table::OPC_UA ? 1 : 2}, err);
+    Record_History(parsed->project_dir, "import", {parsed->which == Csv_Table::OPC_UA ? 1 : 2}, err, &before);
     out << Project_Table_File(parsed->project_dir, parsed->which) << ": "
         << English_Count(imported.rows, "row") << " of " << Csv_Table_Name(parsed->which) << " imported from "
         << parsed->file << "\n";

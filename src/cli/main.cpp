@@ -52,9 +52,10 @@ const std::vector<Command>& Commands() {
          Diff_Command},
         {"show", "show FILE",
          "prints a project file as one line per parameter, variable and rule (for git diff)", Show_Command},
-        {"history", "history PROJECT_DIR [--json] [--verify]",
+        {"history", "history PROJECT_DIR [--json] [--verify [--allowed-signers FILE]]",
          "the change history of a configuration; --verify checks that no entry was altered, removed or "
-         "reordered",
+         "reordered and names all damage, also damage a later entry recorded; --allowed-signers also "
+         "checks every entry's SSH signature",
          History_Command},
         {"fleet", "fleet PROJECT_DIR check | compile | twin | status | update [OPTIONS]",
          "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "

@@ -53,6 +53,8 @@ constexpr Default_Text texts[] = {
     {2043, "After"},
     {2044, "The history of this configuration was altered: "},
     {2045, "Show the changes this update brings to the gateway"},
+    {2090, "The file was saved and its change recorded, but: "},
+    {2091, "SSH key that signs the change history (empty: entries are not signed):"},
 };
 
 } // namespace

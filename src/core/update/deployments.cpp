@@ -45,7 +45,11 @@ std::string Deployment_Json(const Deployment_Record& record) {
     for (std::size_t i = 0; i < 3; ++i)
         out +=
             (i ? ",\"" : "\"") + std::string(Bank_File_Names[i]) + "\":" + Json_String(record.bank_sha256[i]);
-    out += "},\"firmware\":" + Json_String(record.firmware_sha256) + "}\n";
+    out += "},\"firmware\":" + Json_String(record.firmware_sha256);
+    if (record.history_seq > 0)
+        out += ",\"history\":{\"seq\":" + std::to_string(record.history_seq) +
+               ",\"sha\":" + Json_String(record.history_sha) + "}";
+    out += "}\n";
     return out;
 }
 
@@ -59,6 +63,8 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     record.address = input.address;
     record.option_index = input.option_index;
     record.read_back = input.read_back;
+    record.history_seq = input.history_seq;
+    record.history_sha = input.history_sha;
 
     const std::string address_part = Address_Part(input.address);
     const std::string root = Join_Path(project_dir, Deployments_Folder);
@@ -147,6 +153,10 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
             record.firmware_sha256 = json.String("firmware");
             if (const Json_Value* banks = json.Member("banks"))
                 for (std::size_t i = 0; i < 3; ++i) record.bank_sha256[i] = banks->String(Bank_File_Names[i]);
+            if (const Json_Value* history = json.Member("history")) {
+                record.history_seq = history->Integer("seq", 1, 9007199254740992LL);
+                record.history_sha = history->String("sha");
+            }
         }
     }
     for (const char* file : Project_File_Names)

@@ -28,6 +28,10 @@ struct Deployment_Input {
     std::string firmware_file; // the firmware the job names
     std::chrono::system_clock::time_point time = std::chrono::system_clock::now();
     Who who;
+    // The configuration's history head at the time (number and SHA-256 of its last line; 0 and ""
+    // without history). The caller reads it: the update never reads the history itself.
+    long long history_seq = 0;
+    std::string history_sha;
 };
 
 struct Deployment_Record {
@@ -41,7 +45,9 @@ struct Deployment_Record {
     bool read_back = false;
     std::array<std::string, 3> bank_sha256; // empty for a bank that was not there
     std::string firmware_sha256;            // empty when the firmware file was not there
-    std::vector<std::string> problems;      // files missing or unreadable, record.json not readable
+    long long history_seq = 0;              // the history's head when the record was written
+    std::string history_sha;
+    std::vector<std::string> problems; // files missing or unreadable, record.json not readable
 };
 
 struct Deployment_Write_Result {

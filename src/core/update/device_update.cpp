@@ -16,7 +16,8 @@ std::string Update_Job_File(const Shared_State& state) {
 namespace {
 
 void Record_Deployment(const Shared_State& state, const Update_Choice& choice,
-                       std::chrono::system_clock::time_point handed_at, Message_Box& messages) {
+                       std::chrono::system_clock::time_point handed_at, Message_Box& messages,
+                       long long history_seq, const std::string& history_sha) {
     if (state.Active_Project_Dir.empty()) return;
     Deployment_Input input;
     input.address = choice.ip_address;
@@ -26,13 +27,16 @@ void Record_Deployment(const Shared_State& state, const Update_Choice& choice,
     input.firmware_file = Join_Path(state.Master_Dir, Firmware_File_Name);
     input.time = handed_at;
     input.who = Current_Who();
+    input.history_seq = history_seq;
+    input.history_sha = history_sha;
     const Deployment_Write_Result recorded = Write_Deployment_Record(state.Active_Project_Dir, input);
     if (!recorded.ok) messages.Warning(state.Text(2001) + recorded.error);
 }
 
 } // namespace
 
-Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports) {
+Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports,
+                                   long long history_seq, const std::string& history_sha) {
     const Ping_Result ping = Send_Ping(choice.ip_address, ports.echo, ports.clock, ports.events);
     if (!ping.answered) {
         if (ping.ping_res == 2) {
@@ -78,7 +82,7 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
     }
     // The update went to the updater: record what went to which gateway. The job file and the
     // updater's start above are not touched by it.
-    Record_Deployment(state, choice, handed_at, ports.messages);
+    Record_Deployment(state, choice, handed_at, ports.messages, history_seq, history_sha);
     switch (run.status) {
     case Program_Status::Not_Started:
         break;
