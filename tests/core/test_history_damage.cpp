@@ -385,6 +385,12 @@ TEST_F(History_Damage_Test, TheCommandLineWarnsAndVerifyKeepsFailing) {
         EXPECT_NE(json.out.find("\"recorded_at\":4"), std::string::npos) << json.out;
         test::Run_Cli({"check", dir.str()});
     }
+    // The entries themselves show the damage they recorded.
+    const test::Run_Result shown = test::Run_Cli({"history", dir.str()});
+    EXPECT_NE(
+        shown.out.find("! damage found: history.jsonl line 4: entries after the last line were removed"),
+        std::string::npos)
+        << shown.out;
     struct Case {
         std::vector<std::string> args;
         int exit_code;

@@ -665,6 +665,13 @@ std::string History_Text(const History_Read& history, const Shared_State& state)
         out += std::to_string(entry.seq) + "  " + entry.time + "  " + entry.user + "@" + entry.host + "  " +
                entry.kind + "  " + entry.source + "  (" + std::to_string(entry.changes.size()) +
                " changes)\n";
+        // What the entry says about the history itself: damage found before it, earlier changes unknown.
+        for (const History_Damage& damage : entry.damage)
+            out += "    ! damage found: " + std::string(History_File_Name) +
+                   (damage.line ? " line " + std::to_string(damage.line) : std::string()) + ": " +
+                   damage.reason + "\n";
+        for (const std::string& file : entry.unknown)
+            out += "    ! changes to " + file + " before this entry are unknown\n";
         Config_Diff diff;
         diff.changes = entry.changes;
         if (diff.changes.empty()) continue;
