@@ -3,12 +3,16 @@
 //   of the rows): under 20 ms, and at most 3 times reading both configurations (the baseline);
 // - the update dialog's change count (last deployment record found, both sides read and compared):
 //   within one frame, 16 ms;
-// - history --verify of 10 000 entries: under 1 s;
+// - history --verify of 10 000 entries: under 1 s, beside reading the file;
+// - history --verify --allowed-signers of 1 000 signed entries: under 5 s;
 // - a save with history: at most 1.5 times the save without.
 
+#include "core/app/clock.h"
 #include "core/history/history.h"
+#include "core/history/history_sign.h"
 #include "core/tables/mqtt_tables.h"
 #include "core/update/deployments.h"
+#include "core/update/program_start.h"
 
 #include "bench_project.h"
 
@@ -127,13 +131,22 @@ void BM_Update_Dialog_Change_Count(benchmark::State& bench) {
 }
 BENCHMARK(BM_Update_Dialog_Change_Count)->Unit(benchmark::kMillisecond);
 
-void BM_History_Verify_10000_Entries(benchmark::State& bench) {
+// A folder whose history holds `count` entries like the ones a save of one parameter leaves,
+// chained as the program chains them, each signed with `key` when one is given. The recorded
+// copies are left out: the chain is what is measured.
+struct Long_History {
     Temp_Folder folder;
+    std::string signers; // allowed signers for `key`
+    bool ok = true;
+};
+
+void Make_Long_History(Long_History& made, int count, const std::string& key = {}) {
+    Temp_Folder& folder = made.folder;
     folder.Write("ParGen.xml", "<Par_Gen><MQTT_Client_ID>0</MQTT_Client_ID></Par_Gen>");
     cfr::History_Stamp stamp;
+    stamp.who = {"anna", "desk"};
+    stamp.signing_key = key;
     cfr::Note_Outside_Changes(folder.Path(), "bench", stamp);
-    const std::string base = folder.Path();
-    // Entries like the ones a save of one parameter leaves, chained as the program chains them.
     std::string line;
     {
         std::ifstream in(folder.Dir() / cfr::History_File_Name);
@@ -141,7 +154,7 @@ void BM_History_Verify_10000_Entries(benchmark::State& bench) {
     }
     std::string history = line + "\n";
     std::string previous = line;
-    for (int i = 2; i <= 10000; ++i) {
+    for (int i = 2; i <= count; ++i) {
         std::string entry =
             "{\"seq\":" + std::to_string(i) + ",\"prev\":\"" + cfr::Sha256_Hex(previous) +
             "\",\"time\":\"2026-12-13T11:30:05Z\",\"user\":\"anna\",\"host\":\"desk\",\"kind\":"
@@ -149,17 +162,68 @@ void BM_History_Verify_10000_Entries(benchmark::State& bench) {
             "\"Parameters\",\"kind\":\"changed\",\"key\":\"MQTT_Client_ID\",\"fields\":[{\"field\":"
             "\"value\",\"old\":\"" +
             std::to_string(i - 1) + "\",\"new\":\"" + std::to_string(i) + "\"}]}]}";
+        if (!key.empty()) {
+            const cfr::Line_Signature signature = cfr::Sign_History_Line(entry, key);
+            if (!signature.ok) {
+                made.ok = false;
+                return;
+            }
+            entry = cfr::With_Signature(entry, signature.sig);
+        }
         history += entry + "\n";
         previous = std::move(entry);
     }
     folder.Write(cfr::History_File_Name, history);
-    std::remove((folder.Dir() / ".history" / "head").c_str());
+    fs::remove_all(folder.Dir() / ".history");
+}
+
+void BM_Baseline_Read_History_10000_Entries(benchmark::State& bench) {
+    static Long_History made;
+    static const bool once = (Make_Long_History(made, 10000), true);
+    (void)once;
+    const fs::path file = made.folder.Dir() / cfr::History_File_Name;
+    for (auto _ : bench) benchmark::DoNotOptimize(cfr::Read_File(file));
+    bench.SetLabel("floor of --verify: reading the file");
+}
+BENCHMARK(BM_Baseline_Read_History_10000_Entries)->Unit(benchmark::kMillisecond);
+
+void BM_History_Verify_10000_Entries(benchmark::State& bench) {
+    Long_History made;
+    Make_Long_History(made, 10000);
     bool ok = false;
-    for (auto _ : bench) ok = cfr::Verify_History(base).ok;
+    for (auto _ : bench) ok = cfr::Verify_History(made.folder.Path()).ok;
     if (!ok) bench.SkipWithError("the chain of the benchmark's history does not verify");
     bench.SetLabel("goal: under 1 s");
 }
 BENCHMARK(BM_History_Verify_10000_Entries)->Unit(benchmark::kMillisecond);
+
+// 1 000 entries signed with an Ed25519 key, every signature checked (in this process).
+void BM_History_Verify_1000_Signed_Entries(benchmark::State& bench) {
+    const std::string keygen = cfr::Find_On_Path("ssh-keygen", cfr::Program_Search_Path());
+    if (keygen.empty()) {
+        bench.SkipWithError("ssh-keygen is not installed");
+        return;
+    }
+    Temp_Folder keys;
+    const std::string key = (keys.Dir() / "anna").string();
+    cfr::Posix_Program_Starter starter;
+    cfr::Steady_Clock clock;
+    cfr::Run_Program(keygen, {"-q", "-t", "ed25519", "-N", "", "-f", key}, starter, clock, nullptr);
+    const std::optional<std::string> public_key = cfr::Read_File(key + ".pub");
+    Long_History made;
+    if (public_key) Make_Long_History(made, 1000, key);
+    if (!public_key || !made.ok) {
+        bench.SkipWithError("the benchmark's entries could not be signed");
+        return;
+    }
+    const cfr::Allowed_Signers signers = cfr::Read_Allowed_Signers_Text("anna " + *public_key);
+    cfr::History_Verify verify;
+    for (auto _ : bench) verify = cfr::Verify_History(made.folder.Path(), &signers);
+    if (!verify.ok || verify.signed_entries != 1000)
+        bench.SkipWithError("the signed history of the benchmark does not verify");
+    bench.SetLabel("goal: under 5 s");
+}
+BENCHMARK(BM_History_Verify_1000_Signed_Entries)->Unit(benchmark::kMillisecond);
 
 // One save of the full MQTT topic file after a change of one rule, without and with history. The
 // save with history is the topics window's: the file and its side made from the tables, then the

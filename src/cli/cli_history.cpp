@@ -14,6 +14,7 @@
 #include "core/diff/project_files.h"
 #include "core/history/history.h"
 #include "core/history/history_redact.h"
+#include "core/history/history_sign.h"
 #include "core/image/USaveBincc.h"
 #include "core/lang/text_table.h"
 #include "core/update/deployments.h"
@@ -156,21 +157,37 @@ std::optional<Deployment_Record> Last_Update_Of(const std::string& dir, std::uin
 
 } // namespace
 
+namespace {
+
+// Entries made from the command line are signed with the key CFR117_SIGNING_KEY names.
+History_Stamp Command_Stamp() {
+    History_Stamp stamp;
+    if (const char* key = std::getenv(Signing_Key_Variable)) stamp.signing_key = key;
+    return stamp;
+}
+
+void Tell(const History_Result& result, std::string_view command, std::ostream& err) {
+    if (!result.ok)
+        err << "cfr117-cli " << command << ": the history could not be recorded: " << result.error << "\n";
+    else if (!result.warning.empty())
+        err << "cfr117-cli " << command << ": warning: " << result.warning << "\n";
+}
+
+} // namespace
+
 void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err) {
     Cli_Lock_Wait wait(std::string(command), project_dir, err);
-    const History_Result noted =
-        Note_Outside_Changes(project_dir, std::string(command) + " (command line)", {}, false, &wait);
-    if (!noted.ok)
-        err << "cfr117-cli " << command << ": the history could not be recorded: " << noted.error << "\n";
+    Tell(Note_Outside_Changes(project_dir, std::string(command) + " (command line)", Command_Stamp(), false,
+                              &wait),
+         command, err);
 }
 
 void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
-                    std::ostream& err) {
+                    std::ostream& err, const std::array<std::optional<std::string>, 3>* before) {
     Cli_Lock_Wait wait(std::string(command), project_dir, err);
-    const History_Result recorded =
-        Record_Save(project_dir, std::string(command) + " (command line)", files, {}, &wait);
-    if (!recorded.ok)
-        err << "cfr117-cli " << command << ": the history could not be recorded: " << recorded.error << "\n";
+    Tell(Record_Save(project_dir, std::string(command) + " (command line)", files, Command_Stamp(), before,
+                     &wait),
+         command, err);
 }
 
 int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -347,21 +364,26 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
     bool json = false;
     bool verify = false;
     bool redact = false;
+    std::optional<std::string> signers_file;
     bool usage_error = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--json" && !json)
             json = true;
         else if (arg == "--verify" && !verify)
             verify = true;
         else if (arg == "--redact" && !redact)
             redact = true;
+        else if (arg == "--allowed-signers" && !signers_file && i + 1 < args.size() && !args[i + 1].empty())
+            signers_file = args[++i];
         else if (dir.empty() && !arg.empty() && !arg.starts_with("--"))
             dir = arg;
         else
             usage_error = true;
     }
-    if (usage_error || dir.empty() || (redact && (verify || json))) {
-        err << "Usage: cfr117-cli history PROJECT_DIR [--json] [--verify] | history PROJECT_DIR --redact\n";
+    if (usage_error || dir.empty() || (redact && (verify || json)) || (signers_file && !verify)) {
+        err << "Usage: cfr117-cli history PROJECT_DIR [--json] [--verify [--allowed-signers FILE]] | history "
+               "PROJECT_DIR --redact\n";
         return 2;
     }
     if (!Directory_Exists(dir)) {
@@ -389,17 +411,46 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
         return 0;
     }
     if (verify) {
-        const History_Verify checked = Verify_History(dir);
+        std::optional<Allowed_Signers> signers;
+        if (signers_file) {
+            std::string why;
+            const std::optional<std::string> text = Read_File(*signers_file, &why);
+            if (!text) {
+                err << "cfr117-cli history: " << *signers_file << ": cannot be read (" << why << ")\n";
+                return 2;
+            }
+            signers = Read_Allowed_Signers_Text(*text);
+            for (const std::string& problem : signers->problems)
+                err << "cfr117-cli history: " << *signers_file << " " << problem << "\n";
+        }
+        const History_Verify checked = Verify_History(dir, signers ? &*signers : nullptr);
         if (json) {
             out << "{\"ok\":" << (checked.ok ? "true" : "false") << ",\"entries\":" << checked.entries
+                << ",\"signed\":" << checked.signed_entries
                 << ",\"first_bad_line\":" << checked.first_bad_line
-                << ",\"reason\":" << Json_String(checked.reason) << "}\n";
+                << ",\"reason\":" << Json_String(checked.reason) << ",\"damages\":[";
+            for (std::size_t i = 0; i < checked.damages.size(); ++i) {
+                const History_Damage& damage = checked.damages[i];
+                out << (i ? "," : "") << "{\"line\":" << damage.line
+                    << ",\"reason\":" << Json_String(damage.reason) << ",\"recorded_at\":" << damage.noted_at
+                    << "}";
+            }
+            out << "]}\n";
         } else if (checked.ok) {
-            out << file << ": " << checked.entries << " entries, none altered, removed or out of order\n";
-        } else if (checked.first_bad_line > 0) {
-            out << file << " line " << checked.first_bad_line << ": " << checked.reason << "\n";
-        } else {
+            out << file << ": " << checked.entries << " entries, none altered, removed or out of order";
+            if (signers) out << "; " << checked.signed_entries << " signed, every signature verifies";
+            out << "\n";
+        } else if (checked.damages.empty()) {
             out << checked.reason << "\n";
+        } else {
+            // Every damage, the first damaged line first; damage a later entry recorded stays listed.
+            for (const History_Damage& damage : checked.damages) {
+                out << file;
+                if (damage.line > 0) out << " line " << damage.line;
+                out << ": " << damage.reason;
+                if (damage.noted_at > 0) out << " (recorded by the entry at line " << damage.noted_at << ")";
+                out << "\n";
+            }
         }
         return checked.ok ? 0 : 1;
     }

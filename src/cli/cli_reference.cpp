@@ -287,20 +287,35 @@ const std::vector<Command_Details>& Details() {
         {"history",
          {{"PROJECT_DIR", "a configuration folder"},
           {"--json", "the entries as JSON"},
-          {"--verify", "checks the hash chain and names the first entry altered, removed or out of order"},
+          {"--verify",
+           "checks the hash chain, the recorded copies in `.history` and the history head each deployment "
+           "record names; lists every damage, the first damaged line first, also damage that a later entry "
+           "recorded"},
+          {"--allowed-signers FILE",
+           "with --verify: checks every entry's SSH signature against FILE (OpenSSH's allowed-signers "
+           "format, the principal being the entry's user) and names every unsigned entry after a signed "
+           "one"},
           {"--redact", "replaces every secret in a history written before secrets were redacted by its "
                        "fingerprint; this rewrites the chain from the first line changed and is itself "
                        "recorded as a new entry"}},
          {"Shows `history.jsonl`: every save of a project file (time in UTC, user, host, the window or "
           "command that saved) and every change made outside the program that was noticed at open, check "
           "or compile, each with its changes as `diff` shows them. Each entry carries the SHA-256 of the "
-          "line before it.",
+          "line before it. Entries saved from the command line are signed with the SSH key that "
+          "`CFR117_SIGNING_KEY` names (`ssh-keygen -Y sign`, namespace `cfr117-history`). A save that finds "
+          "the history damaged still saves, warns, and its entry names the damage, so that `--verify` keeps "
+          "failing.",
           "Secrets are never written into the history: an entry holds their fingerprints only. A history "
           "that does not verify is not redacted, so that the place where it was altered is not hidden."},
          {{"0", "shown, the chain is intact, or redacted"},
-          {"1", "a line cannot be read, or --verify found an entry altered, removed or out of order"},
-          {"2", "wrong arguments, no history, or --redact could not redact it"}},
-         {"cfr117-cli history PROJECTS/Plant --verify", "cfr117-cli history PROJECTS/Plant --redact"}},
+          {"1",
+           "a line cannot be read, or --verify found damage (now or recorded earlier) or a signature that "
+           "does not verify"},
+          {"2", "wrong arguments, no history, the allowed-signers file cannot be read, or --redact could not "
+                "redact it"}},
+         {"cfr117-cli history PROJECTS/Plant --verify",
+          "cfr117-cli history PROJECTS/Plant --verify --allowed-signers ~/.config/cfr117/allowed_signers",
+          "cfr117-cli history PROJECTS/Plant --redact"}},
         {"fleet",
          {{"PROJECT_DIR", "a configuration folder holding `Fleet.csv`: the template of every device"},
           {"check", "checks every device and the fleet as a whole"},

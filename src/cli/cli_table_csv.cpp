@@ -5,6 +5,7 @@
 #include "core/app/file_util.h"
 #include "core/app/shared_state.h"
 #include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "core/lang/text_table.h"
 #include "core/tables/table_csv.h"
 #include "core/tables/table_csv_project.h"
@@ -91,12 +92,15 @@ int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
     // saving at the same time neither interleaves with this save nor gets its bytes recorded here.
     const Folder_Lock lock = Lock_For_Command("import", parsed->project_dir, err);
     if (!lock.Held()) return 1;
+    // The import may be the save that starts the history: it records its change against these, read
+    // under the lock so that they are the files this save replaces.
+    const History_Files before = Files_Before_Save(parsed->project_dir);
     const std::string error = Save_Project_Table(parsed->project_dir, parsed->which, imported.table, state);
     if (!error.empty()) {
         err << "cfr117-cli import: " << error << "\n";
         return 1;
     }
-    Record_History(parsed->project_dir, "import", {parsed->which == Csv_Table::OPC_UA ? 1 : 2}, err);
+    Record_History(parsed->project_dir, "import", {parsed->which == Csv_Table::OPC_UA ? 1 : 2}, err, &before);
     out << Project_Table_File(parsed->project_dir, parsed->which) << ": "
         << English_Count(imported.rows, "row") << " of " << Csv_Table_Name(parsed->which) << " imported from "
         << parsed->file << "\n";

@@ -4,7 +4,9 @@
 
 #include "core/twin/twin_launch.h"
 
+#include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +49,11 @@ int Merge_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 // a save by `command` of the project files `files` (positions among ParGen.xml, OPC_UA_Server.xml,
 // MQTT_Set_Topic.xml). A history that cannot be written is said on `err` and stops nothing.
 void Note_History(const std::string& project_dir, std::string_view command, std::ostream& err);
+// `before`: the project files as they were before the save, read by the caller (the save that
+// starts a history compares with them; cfr::History_Files, not included here because the fleet's
+// headers name the project files too).
 void Record_History(const std::string& project_dir, std::string_view command, const std::vector<int>& files,
-                    std::ostream& err);
+                    std::ostream& err, const std::array<std::optional<std::string>, 3>* before = nullptr);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

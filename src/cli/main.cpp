@@ -62,9 +62,12 @@ const std::vector<Command>& Commands() {
          "git's merge driver: merges a project file by parameter, variable and rule, or two histories, "
          "into OURS (1: a conflict, named on standard error; OURS untouched)",
          Merge_Command},
-        {"history", "history PROJECT_DIR [--json] [--verify] | history PROJECT_DIR --redact",
+        {"history",
+         "history PROJECT_DIR [--json] [--verify [--allowed-signers FILE]] | history PROJECT_DIR --redact",
          "the change history of a configuration; --verify checks that no entry was altered, removed or "
-         "reordered; --redact replaces the secrets of an older history by their fingerprints",
+         "reordered and names all damage, also damage a later entry recorded; --allowed-signers also "
+         "checks every entry's SSH signature; --redact replaces the secrets of an older history by their "
+         "fingerprints",
          History_Command},
         {"fleet", "fleet PROJECT_DIR check | compile | twin | status | update [OPTIONS]",
          "many gateways from one configuration and its Fleet.csv: checks every device, compiles each into "

@@ -133,7 +133,9 @@ TEST(History_Format, ChangeOfFormattingAloneRecordsNothing) {
             EXPECT_TRUE(result.ok) << result.error;
             EXPECT_FALSE(result.recorded);
             EXPECT_EQ(Read_History(dir.str()).entries.size(), 1u);
-            EXPECT_EQ(Read_Text(dir / History_Base_Folder / name), c.after);
+            // The recorded copy stays the one the last entry hashed: the chain's check of the copies
+            // holds, and the next comparison finds the same values in it.
+            EXPECT_EQ(Read_Text(dir / History_Base_Folder / name), c.before);
             EXPECT_TRUE(Verify_History(dir.str()).ok);
 
             Write_Text(dir / name, c.change);
@@ -206,13 +208,11 @@ TEST_F(History_Test, VerifyNamesTheFirstBrokenEntry) {
         {"intact", lines, 0, ""},
         {"line 2 altered", {lines[0], altered, lines[2], lines[3]}, 2, "altered"},
         {"line 3 removed", {lines[0], lines[1], lines[3]}, 3, "entries before it were removed"},
-        {"lines 2 and 3 swapped",
-         {lines[0], lines[2], lines[1], lines[3]},
-         2,
-         "entries before it were removed"},
+        {"lines 2 and 3 swapped", {lines[0], lines[2], lines[1], lines[3]}, 2, "out of order"},
         {"last line removed", {lines[0], lines[1], lines[2]}, 4, "entries after the last line were removed"},
         {"last line altered", {lines[0], lines[1], lines[2], lines[3] + " "}, 4, "altered"},
-        {"broken line", {lines[0], "{\"seq\":2,", lines[2], lines[3]}, 2, "altered"},
+        {"broken line", {lines[0], "{\"seq\":2,]", lines[2], lines[3]}, 2, "altered"},
+        {"line cut short", {lines[0], lines[1].substr(0, 40), lines[2], lines[3]}, 2, "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,7 +426,9 @@ TEST_F(History_Save_Test, FirstEntryAndFilesElsewhereAreRecordedAfterTheWrite) {
                           Saved_MQTT_Set_Topic(pub, sub, fresh.str()), fresh.str(), "import");
     ASSERT_TRUE(first.save.ok);
     ASSERT_TRUE(first.history.recorded);
-    EXPECT_EQ(Read_History(fresh.str()).entries.at(0).kind, "start");
+    // The save that starts the history records its own change: every rule is new.
+    EXPECT_EQ(Read_History(fresh.str()).entries.at(0).kind, "save");
+    EXPECT_EQ(first.history.changes, 4);
     EXPECT_EQ(Read_Text(fresh / ".history" / "MQTT_Set_Topic.xml"), Read_Text(fresh / "MQTT_Set_Topic.xml"));
 
     Temp_Dir elsewhere;

@@ -105,7 +105,8 @@ TEST(Many_Writers, Two_Imports_At_Once_Lose_Nothing_And_Record_Every_Save_Once) 
     for (std::size_t i = 0; i < history.entries.size(); ++i) {
         const History_Entry& entry = history.entries[i];
         EXPECT_EQ(entry.seq, static_cast<long long>(i + 1));
-        EXPECT_EQ(entry.kind, i == 0 ? "start" : "save") << "entry " << entry.seq;
+        // The first save starts the history with its own change.
+        EXPECT_EQ(entry.kind, "save") << "entry " << entry.seq;
         if (i > 0) {
             EXPECT_FALSE(entry.changes.empty()) << "entry " << entry.seq;
         }

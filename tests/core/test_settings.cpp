@@ -97,6 +97,25 @@ TEST_F(Settings_Test, Writes_One_Line_In_Element_Order_And_Reads_It_Back) {
     EXPECT_TRUE(read.Double_Click_Auto_Size);
 }
 
+// The history's signing key is an element of its own, written only when a key is named, so that a
+// file without one stays byte for byte what it was.
+TEST_F(Settings_Test, The_Signing_Key_Is_Kept_Only_When_Named) {
+    const std::string without = Settings_Document(state);
+    EXPECT_EQ(without.find("signingkey"), std::string::npos);
+    state.History_Signing_Key = "/home/anna/.ssh/id ed25519";
+    const std::string with = Settings_Document(state);
+    EXPECT_EQ(with, without.substr(0, without.size() - 16) +
+                        "<lasthistory><signingkey>/home/anna/.ssh/id ed25519</signingkey></lasthistory>"
+                        "</Conf_Settings>");
+    ASSERT_TRUE(Save_Setting(state).ok);
+    Shared_State read;
+    read.Program_Dir = dir.str();
+    Read_Settings(read);
+    EXPECT_EQ(read.History_Signing_Key, state.History_Signing_Key);
+    Read_Settings_Text(without, read);
+    EXPECT_EQ(read.History_Signing_Key, "");
+}
+
 TEST_F(Settings_Test, A_Failed_Save_Reports_And_Keeps_The_Old_File) {
     Write("<Conf_Settings/>");
     // A file size limit makes the save fail in the middle of its temporary file, for root too.

@@ -162,7 +162,8 @@ private slots:
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
         QVERIFY(!window->isVisible());
         QCOMPARE(app.messages.shown.size(), std::size_t{1});
-        QVERIFY(std::filesystem::exists(dir + "/history.jsonl"));
+        // Written whole by the window now (the values are the same, so the history has nothing to add).
+        QVERIFY(Read(app.state.ParGen_File) != before);
     }
 
     // A marker left by a configurator that died on this host asks nothing; the program's own

@@ -193,6 +193,27 @@ private slots:
         QVERIFY(main_window.Timer_Update->isActive());
     }
 
+    // The history's signing key: shown as kept, typed blanks at the ends dropped, written to the file.
+    void OK_Stores_The_History_Signing_Key() {
+        auto configurator = Start();
+        configurator->state.History_Signing_Key = "/keys/old";
+        gui::TFTessaroeFirmWare& main_window = *configurator->main_window;
+        test::When_Modal([](QWidget* dialog) {
+            auto* options = qobject_cast<gui::TFSoftOptions*>(dialog);
+            QVERIFY(options);
+            QCOMPARE(options->E_Signing_Key->text(), QStringLiteral("/keys/old"));
+            QVERIFY(!options->L_Signing_Key->text().isEmpty());
+            options->E_Signing_Key->clear();
+            QTest::keyClicks(options->E_Signing_Key, QStringLiteral(" /home/anna/.ssh/id_ed25519 "));
+            options->Btn_OK->click();
+        });
+        main_window.Btn_Click(main_window.Btn_Opz);
+        QCOMPARE(configurator->state.History_Signing_Key, std::string("/home/anna/.ssh/id_ed25519"));
+        const std::string saved = Settings_Text(*configurator);
+        QVERIFY2(saved.find("<signingkey>/home/anna/.ssh/id_ed25519</signingkey>") != std::string::npos,
+                 saved.c_str());
+    }
+
     void Unticking_Internet_Keeps_The_Update_Tick_But_Stops_The_Timer() {
         auto configurator = Start({{"Tessaro.xml", Internet_Both_On}});
         gui::TFTessaroeFirmWare& main_window = *configurator->main_window;

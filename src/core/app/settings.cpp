@@ -27,6 +27,7 @@ void Apply_Defaults(Shared_State& state) {
     state.Device_IP_Address = Default_Device_IP;
     state.Language_Name = Default_Language;
     for (const Option_Flag& option : Option_Flags) state.*option.flag = false;
+    state.History_Signing_Key.clear();
 }
 
 // The root is the first element at document level. A leading declaration or comment is passed
@@ -65,6 +66,7 @@ void Read_Settings_Text(std::string_view bytes, Shared_State& state) {
         const auto text = Element_Text(options, option.element);
         state.*option.flag = text && *text == "1";
     }
+    if (auto key = Element_Text(root.child("lasthistory"), "signingkey")) state.History_Signing_Key = *key;
 }
 
 std::string Settings_Document(const Shared_State& state) {
@@ -76,6 +78,12 @@ std::string Settings_Document(const Shared_State& state) {
     pugi::xml_node options = root.append_child("lastinternet");
     for (const Option_Flag& option : Option_Flags)
         options.append_child(option.element).text().set(state.*option.flag ? "1" : "0");
+    // Written only when a key is named, so that a file without one stays as it always was.
+    if (!state.History_Signing_Key.empty())
+        root.append_child("lasthistory")
+            .append_child("signingkey")
+            .text()
+            .set(state.History_Signing_Key.c_str());
     return Xml_To_String(document);
 }
 

@@ -43,6 +43,7 @@ struct Shared_State {
     bool Enable_Update = false;
     bool Enable_Jump_Field_Tables = false;
     bool Double_Click_Auto_Size = false;
+    std::string History_Signing_Key; // an SSH key file that signs every history entry ("": unsigned)
 
     std::vector<std::string> Row_Clipboard; // cells of the last copied rule-table row
     std::vector<bool> Check_Markers;        // per copied cell: it was a check box

@@ -8,6 +8,8 @@
 #include "core/diff/diff_report.h"
 #include "core/diff/project_files.h"
 #include "core/history/history_merge.h"
+#include "core/history/history_sign.h"
+#include "core/history/history_verify.h"
 #include "core/tables/mqtt_tables.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 
 namespace cfr {
 
@@ -33,6 +37,7 @@ constexpr const char* Head_File_Name = "head";
 constexpr long long Max_Exact_Whole_Number = 9007199254740992; // 2^53
 
 using File_Set = std::array<std::optional<std::string>, Project_File_Count>;
+static_assert(std::is_same_v<File_Set, History_Files>);
 
 std::string History_Path(const std::string& dir) {
     return Join_Path(dir, History_File_Name);
@@ -133,6 +138,16 @@ std::optional<History_Entry> Entry_From_Line(std::string_view line, int number, 
         for (int i = 0; i < Project_File_Count; ++i)
             entry.files[static_cast<std::size_t>(i)] = files->String(Project_File_Names[i]);
     if (const Json_Value* changes = json.Member("changes")) entry.changes = Changes_From_Json(*changes);
+    if (const Json_Value* damage = json.Member("damage"); damage && damage->type == Json_Value::Type::Array)
+        for (const Json_Value& item : damage->items)
+            if (item.type == Json_Value::Type::Object)
+                entry.damage.push_back(
+                    {static_cast<int>(item.Integer("line", 0, INT_MAX)), item.String("reason"), 0});
+    if (const Json_Value* unknown = json.Member("unknown");
+        unknown && unknown->type == Json_Value::Type::Array)
+        for (const Json_Value& item : unknown->items)
+            if (item.type == Json_Value::Type::String) entry.unknown.push_back(item.text);
+    entry.has_signature = !json.String("sig").empty();
     return entry;
 }
 
@@ -158,7 +173,7 @@ File_Hashes Hashes_Of(const File_Set& files) {
 
 std::string Entry_Line(long long seq, const std::string& prev, std::string_view kind, std::string_view source,
                        const History_Stamp& stamp, const File_Hashes& hashes,
-                       const std::vector<Change>& changes) {
+                       const std::vector<Change>& changes, const Save_Check* notes) {
     std::string line = "{\"seq\":" + std::to_string(seq) + ",\"prev\":" + Json_String(prev) +
                        ",\"time\":" + Json_String(Utc_Time_Text(stamp.time)) +
                        ",\"user\":" + Json_String(stamp.who.user) +
@@ -167,8 +182,22 @@ std::string Entry_Line(long long seq, const std::string& prev, std::string_view 
     for (int i = 0; i < Project_File_Count; ++i)
         line += (i ? ",\"" : "\"") + std::string(Project_File_Names[i]) +
                 "\":" + Json_String(hashes[static_cast<std::size_t>(i)]);
-    line += "},\"changes\":" + Changes_Json(changes, nullptr) + "}";
-    return line;
+    line += "},\"changes\":" + Changes_Json(changes, nullptr);
+    // Damage found before this entry and files whose earlier changes are unknown; only when there are.
+    if (notes && !notes->damage.empty()) {
+        line += ",\"damage\":[";
+        for (std::size_t i = 0; i < notes->damage.size(); ++i)
+            line += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(notes->damage[i].line) +
+                    ",\"reason\":" + Json_String(notes->damage[i].reason) + "}";
+        line += "]";
+    }
+    if (notes && !notes->unknown.empty()) {
+        line += ",\"unknown\":[";
+        for (std::size_t i = 0; i < notes->unknown.size(); ++i)
+            line += (i ? "," : "") + Json_String(notes->unknown[i]);
+        line += "]";
+    }
+    return line + "}";
 }
 
 bool Append_Line(const std::string& path, const std::string& line, std::string& error) {
@@ -305,8 +334,9 @@ bool Worth_An_Entry(const Config_Diff& diff) {
 
 class Recorder {
 public:
-    Recorder(const std::string& project_dir, const History_Stamp& history_stamp)
-        : dir(project_dir), stamp(history_stamp) {}
+    Recorder(const std::string& project_dir, const History_Stamp& history_stamp,
+             const History_Files* before_save = nullptr)
+        : dir(project_dir), stamp(history_stamp), before(before_save) {}
 
     History_Result Run(std::string_view kind, std::string_view source, const std::vector<int>& saved,
                        bool start, const Saved_File* handed) {
@@ -325,23 +355,34 @@ public:
         const int skip = handed_is_current ? handed->file : -1;
         current = Read_Set(dir, false, error, skip);
         if (skip >= 0) current[static_cast<std::size_t>(skip)] = handed->bytes;
-        const bool started =
-            File_Exists(History_Path(dir)) && Directory_Exists(Join_Path(dir, History_Base_Folder));
+        const bool has_history = File_Exists(History_Path(dir));
         if (!error.empty()) return Fail(error, result);
-        if (!started) {
+        if (!has_history && before) {
+            // The save that starts the history records its own change against the files it replaced.
+            base = *before;
+        } else if (!has_history) {
             if (start) Append(History_Kind_Start, source, current, {}, result);
             return false;
+        } else {
+            base = Read_Set(dir, true, error);
+            if (!error.empty()) return Fail(error, result);
+            // After a git merge the recorded copies are one branch's: the merged files are the base.
+            std::vector<bool> keep(Project_File_Count, false);
+            if (kind == History_Kind_Save)
+                for (int i = 0; i < Project_File_Count; ++i)
+                    keep[static_cast<std::size_t>(i)] =
+                        saved.empty() || std::find(saved.begin(), saved.end(), i) != saved.end();
+            if (const auto settled = Settle_Merge(dir, current, base, keep, error)) base = *settled;
+            if (!error.empty()) return Fail(error, result);
+            // Damage is never written over: the next entry names it and the user is told.
+            notes = Check_Before_Save(dir, base, Directory_Exists(Join_Path(dir, History_Base_Folder)),
+                                      current, before);
+            result.warning = notes.Warning();
+            if (notes.bytes_known) {
+                history_bytes = std::move(notes.bytes);
+                history_bytes_known = true;
+            }
         }
-        base = Read_Set(dir, true, error);
-        if (!error.empty()) return Fail(error, result);
-        // After a git merge the recorded copies are one branch's: the merged files are the base.
-        std::vector<bool> keep(Project_File_Count, false);
-        if (kind == History_Kind_Save)
-            for (int i = 0; i < Project_File_Count; ++i)
-                keep[static_cast<std::size_t>(i)] =
-                    saved.empty() || std::find(saved.begin(), saved.end(), i) != saved.end();
-        if (const auto settled = Settle_Merge(dir, current, base, keep, error)) base = *settled;
-        if (!error.empty()) return Fail(error, result);
 
         std::vector<bool> outside(Project_File_Count, false);
         std::vector<bool> mine(Project_File_Count, false);
@@ -361,7 +402,11 @@ public:
                 return false;
             base = after;
         }
-        if (std::find(mine.begin(), mine.end(), true) == mine.end()) return false;
+        if (std::find(mine.begin(), mine.end(), true) == mine.end()) {
+            // Damage found or changes that cannot be known are recorded even when nothing changed.
+            if (Notes_Pending()) Append(kind, source, base, {}, result);
+            return false;
+        }
         // The files' hashes are taken on a second core while the changes are worked out.
         std::future<File_Hashes> hashes = On_Second_Core([this] { return Hashes_Of(current); });
         const Config_Diff diff = Changes_Between(base, current, mine, dir, handed);
@@ -373,6 +418,19 @@ public:
     void Commit(History_Result& result) { Land(result); }
 
 private:
+    bool Notes_Pending() const { return !notes_used && (!notes.damage.empty() || !notes.unknown.empty()); }
+
+    // The entry's line, signed when the user named a key; a key that cannot sign leaves it unsigned
+    // and says why.
+    std::string Signed_Line(std::string line, History_Result& result) const {
+        if (stamp.signing_key.empty()) return line;
+        const Line_Signature signature = Sign_History_Line(line, stamp.signing_key);
+        if (signature.ok) return With_Signature(line, signature.sig);
+        if (result.warning.find(signature.error) == std::string::npos)
+            result.warning += (result.warning.empty() ? "" : "; ") + signature.error;
+        return line;
+    }
+
     static bool Fail(const std::string& error, History_Result& result) {
         result.ok = false;
         result.error = error;
@@ -385,7 +443,7 @@ private:
     }
 
     // Works out the entry's line and stages the files as recorded and the head beside their
-    // places, for Land. Without `with_line` only the files as recorded are brought up to date.
+    // places, for Land. Without `with_line` nothing is written: the change was one of formatting.
     bool Draft(std::string_view kind, std::string_view source, const File_Set& files,
                const std::vector<Change>& changes, const File_Hashes& hashes, History_Result& result,
                bool with_line = true) {
@@ -406,7 +464,16 @@ private:
             }
         }
         draft = std::make_unique<Entry_Draft>();
-        draft->line = Entry_Line(seq, prev, kind, source, stamp, hashes, changes);
+        draft->line = Signed_Line(
+            Entry_Line(seq, prev, kind, source, stamp, hashes, changes, notes_used ? nullptr : &notes),
+            result);
+        notes_used = true;
+        if (!history_bytes_known) {
+            history_bytes = Read_File(path).value_or(std::string());
+            history_bytes_known = true;
+        }
+        // A last line that lost its line break gets one: the entry never joins it.
+        if (!history_bytes.empty() && history_bytes.back() != '\n') draft->line_break = "\n";
         draft->files = files;
         draft->changes = static_cast<int>(changes.size());
         draft->with_line = with_line;
@@ -420,15 +487,18 @@ private:
         // for the disk, so a save stays quick. Lost in a crash, the older copy makes the next entry
         // record the change again: a change is never missed.
         std::vector<File_Content> contents;
-        for (int i = 0; i < Project_File_Count; ++i) {
+        // A change of formatting alone leaves the recorded copies as the last entry hashed them: they
+        // compare alike with the new bytes, and the chain's check of the copies keeps holding.
+        for (int i = 0; i < Project_File_Count && with_line; ++i) {
             const auto at = static_cast<std::size_t>(i);
             const std::string base_path = Base_Path(dir, i);
             if (!files[at])
                 draft->removed.push_back(base_path);
-            else if (files[at] != base[at] || !File_Exists(base_path))
+            else if (files[at] != base[at] || !File_Exists(base_path) || notes.replaced[at])
                 contents.push_back({base_path, *files[at]});
         }
-        draft->head = std::to_string(seq) + " " + Sha256_Hex(draft->line) + "\n";
+        draft->head = Head_Text(seq, Sha256_Hex(draft->line),
+                                Sha256_Hex(history_bytes + draft->line_break + draft->line + "\n"));
         if (with_line) contents.push_back({Head_Path(dir), draft->head});
         const Multi_Save_Result staged = draft->staged.Stage(contents, Durability::Rebuilt_On_Demand);
         if (!staged.ok) return Fail(staged.failed_path.string() + ": " + staged.error, result);
@@ -440,8 +510,11 @@ private:
         const std::unique_ptr<Entry_Draft> landing = std::move(draft);
         const std::string path = History_Path(dir);
         std::string error;
-        if (landing->with_line && !Append_Line(path, landing->line, error))
-            return Fail(path + ": " + error, result);
+        if (landing->with_line) {
+            if (!Append_Line(path, landing->line_break + landing->line, error))
+                return Fail(path + ": " + error, result);
+            history_bytes += landing->line_break + landing->line + "\n";
+        }
         std::error_code fs_error;
         for (const std::string& gone : landing->removed) fs::remove(gone, fs_error);
         const Multi_Save_Result placed = landing->staged.Put_In_Place();
@@ -456,6 +529,7 @@ private:
 
     struct Entry_Draft {
         std::string line;
+        std::string line_break; // before the line: the last line had lost its own
         std::string head;
         File_Set files;
         int changes = 0;
@@ -468,6 +542,11 @@ private:
     History_Stamp stamp;
     File_Set current;
     File_Set base;
+    const History_Files* before = nullptr; // the files before the save, when the caller read them
+    Save_Check notes;                      // damage and unknown changes, for the next entry to name
+    bool notes_used = false;
+    std::string history_bytes; // history.jsonl as it stands, for the head's hash of the whole file
+    bool history_bytes_known = false;
     std::unique_ptr<Entry_Draft> draft; // the save's entry between Prepare and Commit
 };
 
@@ -489,14 +568,15 @@ History_Result Not_Locked(const Folder_Lock& lock, const std::string& dir) {
 
 History_Result Guarded(const std::string& dir, const History_Stamp& stamp, std::string_view kind,
                        std::string_view source, const std::vector<int>& saved, bool start,
-                       Folder_Lock_Wait* wait, const Saved_File* handed = nullptr) {
+                       Folder_Lock_Wait* wait, const Saved_File* handed = nullptr,
+                       const History_Files* before = nullptr) {
     try {
         const Folder_Lock lock = Lock_Folder(dir, wait);
         // A check of a folder without history (one on a read-only medium, say) writes nothing.
         if (!lock.Held())
             return !lock.cancelled && !start && !History_Started(dir) ? History_Result{}
                                                                       : Not_Locked(lock, dir);
-        return Recorder(dir, stamp).Run(kind, source, saved, start, handed);
+        return Recorder(dir, stamp, before).Run(kind, source, saved, start, handed);
     } catch (const std::exception& problem) {
         return Thrown(dir, problem);
     }
@@ -510,8 +590,17 @@ bool History_Started(const std::string& dir) {
 
 History_Result Record_Save(const std::string& project_dir, std::string_view source,
                            const std::vector<int>& saved, const History_Stamp& stamp,
-                           Folder_Lock_Wait* wait) {
-    return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true, wait);
+                           const History_Files* before, Folder_Lock_Wait* wait) {
+    return Guarded(project_dir, stamp, History_Kind_Save, source, saved, true, wait, nullptr, before);
+}
+
+History_Files Files_Before_Save(const std::string& project_dir) {
+    std::string error;
+    return Read_Set(project_dir, false, error);
+}
+
+std::optional<History_Entry> Read_History_Line(std::string_view line, int number, std::string& error) {
+    return Entry_From_Line(line, number, error);
 }
 
 History_Result Record_File_Save(const std::string& project_dir, std::string_view source,
@@ -540,11 +629,14 @@ History_Save Save_With_History(const std::string& path, const Saved_File& saved,
         fs::path(path).lexically_normal() ==
             fs::path(Join_Path(project_dir, Project_File_Names[saved.file])).lexically_normal();
     if (!in_folder || !History_Started(project_dir)) {
-        // A first entry records the files as they landed; a file kept elsewhere is not this
-        // folder's. Both are recorded after the write.
+        // A first entry, or one after .history was lost, compares with the file as it was before
+        // the write; a file kept elsewhere is not this folder's. Both are recorded after the write.
+        std::optional<History_Files> before;
+        if (in_folder) before = Files_Before_Save(project_dir);
         out.save = Write_File_Atomic(path, saved.bytes);
         if (out.save.ok && known_file && !project_dir.empty())
-            out.history = Record_File_Save(project_dir, source, saved, stamp, wait);
+            out.history = Guarded(project_dir, stamp, History_Kind_Save, source, {saved.file}, true, wait,
+                                  &saved, before ? &*before : nullptr);
         return out;
     }
     // The history reads, compares and hashes on a second core while the file is written and
@@ -630,63 +722,6 @@ History_Read Read_History(const std::string& project_dir) {
     return history;
 }
 
-History_Verify Verify_History_Text(std::string_view bytes, std::string_view head) {
-    History_Verify verify;
-    const std::vector<std::string_view> lines = Split_Lines(bytes);
-    const auto bad = [&](std::size_t line, std::string reason) {
-        verify.ok = false;
-        verify.first_bad_line = static_cast<int>(line + 1);
-        verify.reason = std::move(reason);
-        return verify;
-    };
-    long long last_seq = 0;
-    const Merge_Links merges = Find_Merge_Links(lines);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string error;
-        const std::optional<History_Entry> entry = Entry_From_Line(lines[i], static_cast<int>(i + 1), error);
-        if (!entry) return bad(i, "altered (" + error + ")");
-        // A merge entry and the first line of the branch it merges follow the lines it names.
-        const Merge_Link_Check merge = Check_Merge_Link(merges, lines, i, entry->seq, entry->prev);
-        if (merge == Merge_Link_Check::Broken) return bad(i, "altered (merge)");
-        if (merge == Merge_Link_Check::Good) {
-            last_seq = entry->seq;
-            ++verify.entries;
-            continue;
-        }
-        if (entry->seq != last_seq + 1)
-            return bad(i, entry->seq > last_seq + 1 ? "entries before it were removed" : "out of order");
-        const std::string expected = i ? Sha256_Hex(lines[i - 1]) : std::string();
-        // The numbers run on, so the line before was changed after this one was written.
-        if (entry->prev != expected) return bad(i ? i - 1 : 0, "altered");
-        last_seq = entry->seq;
-        ++verify.entries;
-    }
-    if (head.size() > 65) {
-        const std::size_t blank = head.find(' ');
-        const long long head_seq =
-            blank == std::string_view::npos ? 0 : std::atoll(std::string(head.substr(0, blank)).c_str());
-        const std::string_view head_sha =
-            blank == std::string_view::npos ? std::string_view() : head.substr(blank + 1, 64);
-        if (head_seq > last_seq) return bad(lines.size(), "entries after the last line were removed");
-        if (head_seq == last_seq && !lines.empty() && Sha256_Hex(lines.back()) != head_sha)
-            return bad(lines.size() - 1, "altered");
-    }
-    return verify;
-}
-
-History_Verify Verify_History(const std::string& project_dir) {
-    std::string error;
-    const std::optional<std::string> bytes = Read_File(History_Path(project_dir), &error);
-    if (!bytes) {
-        History_Verify verify;
-        verify.ok = false;
-        verify.reason = History_Path(project_dir) + ": cannot be read (" + error + ")";
-        return verify;
-    }
-    const std::optional<std::string> head = Read_File(Head_Path(project_dir));
-    return Verify_History_Text(*bytes, head ? std::string_view(*head) : std::string_view());
-}
-
 std::string History_Text(const History_Read& history, const Shared_State& state) {
     std::string out;
     for (const std::string& problem : history.problems) out += "! " + problem + "\n";
@@ -694,6 +729,13 @@ std::string History_Text(const History_Read& history, const Shared_State& state)
         out += std::to_string(entry.seq) + "  " + entry.time + "  " + entry.user + "@" + entry.host + "  " +
                entry.kind + "  " + entry.source + "  (" + std::to_string(entry.changes.size()) +
                " changes)\n";
+        // What the entry says about the history itself: damage found before it, earlier changes unknown.
+        for (const History_Damage& damage : entry.damage)
+            out += "    ! damage found: " + std::string(History_File_Name) +
+                   (damage.line ? " line " + std::to_string(damage.line) : std::string()) + ": " +
+                   damage.reason + "\n";
+        for (const std::string& file : entry.unknown)
+            out += "    ! changes to " + file + " before this entry are unknown\n";
         Config_Diff diff;
         diff.changes = entry.changes;
         if (diff.changes.empty()) continue;

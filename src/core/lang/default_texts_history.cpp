@@ -65,6 +65,8 @@ constexpr Default_Text texts[] = {
     {2054, "Waiting for the configuration folder: another program is saving into it."},
     {2055, "The save was cancelled: the file was not written and your changes are still in the window."},
     {2056, " (read only)"},
+    {2060, "The file was saved and its change recorded, but: "},
+    {2061, "SSH key that signs the change history (empty: entries are not signed):"},
     // After the caption of a box of an address in a change: which of its four octets changed.
     {2090, ", octet %1"},
 };

@@ -97,6 +97,9 @@ std::string Deployment_Json(const Deployment_Record& record) {
     if (record.exit)
         out += record.exit->signal != 0 ? ",\"signal\":" + std::to_string(record.exit->signal)
                                         : ",\"exit_code\":" + std::to_string(record.exit->code);
+    if (record.history_seq > 0)
+        out += ",\"history\":{\"seq\":" + std::to_string(record.history_seq) +
+               ",\"sha\":" + Json_String(record.history_sha) + "}";
     out += "}\n";
     return out;
 }
@@ -112,6 +115,8 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
     record.option_index = input.option_index;
     record.read_back = input.read_back;
     record.state = Deployment_State::Handed_Over;
+    record.history_seq = input.history_seq;
+    record.history_sha = input.history_sha;
 
     const std::string address_part = Address_Part(record.address);
     const std::string root =
@@ -225,6 +230,10 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
                 record.exit = Program_Exit{0, static_cast<int>(json.Integer("signal", 1, INT_MAX, 1))};
             if (const Json_Value* banks = json.Member("banks"))
                 for (std::size_t i = 0; i < 3; ++i) record.bank_sha256[i] = banks->String(Bank_File_Names[i]);
+            if (const Json_Value* history = json.Member("history")) {
+                record.history_seq = history->Integer("seq", 1, 9007199254740992LL);
+                record.history_sha = history->String("sha");
+            }
         }
     }
     for (const char* file : Project_File_Names)

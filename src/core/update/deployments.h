@@ -47,6 +47,10 @@ struct Deployment_Input {
     // Where the deployments folder is: "" for the configuration's own. A fleet device's files come
     // from its compiled folder, its record goes to the fleet's configuration.
     std::string records_dir;
+    // The configuration's history head at the time (number and SHA-256 of its last line; 0 and ""
+    // without history). The caller reads it: the update never reads the history itself.
+    long long history_seq = 0;
+    std::string history_sha;
 };
 
 struct Deployment_Record {
@@ -62,7 +66,9 @@ struct Deployment_Record {
     std::string firmware_sha256;            // empty when the firmware file was not there
     // Records older than the state read as Ended without an exit status.
     Deployment_State state = Deployment_State::Ended;
-    std::optional<Program_Exit> exit;  // Ended: how the updater ended, when known
+    std::optional<Program_Exit> exit; // Ended: how the updater ended, when known
+    long long history_seq = 0;        // the history's head when the record was written
+    std::string history_sha;
     std::vector<std::string> problems; // files missing or unreadable, record.json not readable
 };
 

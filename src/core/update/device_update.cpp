@@ -18,8 +18,10 @@ namespace {
 // passes the wait on to whoever shows it.
 class Record_At_Start : public Wait_Observer {
 public:
-    Record_At_Start(const Shared_State& state_, const Update_Choice& choice_, const Update_Ports& ports_)
-        : state(state_), choice(choice_), ports(ports_) {}
+    Record_At_Start(const Shared_State& state_, const Update_Choice& choice_, const Update_Ports& ports_,
+                    long long history_seq_, const std::string& history_sha_)
+        : state(state_), choice(choice_), ports(ports_), history_seq(history_seq_),
+          history_sha(history_sha_) {}
     void Wait_Begins() override {
         Write();
         if (ports.waiting) ports.waiting->Wait_Begins();
@@ -67,6 +69,8 @@ private:
         input.time = std::chrono::system_clock::now();
         input.who = Current_Who();
         input.records_dir = ports.records_dir;
+        input.history_seq = history_seq;
+        input.history_sha = history_sha;
         Deployment_Write_Result recorded = Write_Deployment_Record(state.Active_Project_Dir, input);
         if (recorded.ok)
             written = std::move(recorded.record);
@@ -77,6 +81,8 @@ private:
     const Shared_State& state;
     const Update_Choice& choice;
     const Update_Ports& ports;
+    long long history_seq;
+    std::string history_sha;
 };
 
 Update_Outcome Outcome_Of(const Program_Run& run) {
@@ -96,7 +102,8 @@ Update_Outcome Outcome_Of(const Program_Run& run) {
 } // namespace
 
 Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports,
-                                   Update_Report* report) {
+                                   Update_Report* report, long long history_seq,
+                                   const std::string& history_sha) {
     Update_Report unused;
     Update_Report& told = report ? *report : unused;
     const Ping_Result ping = Send_Ping(choice.ip_address, ports.echo, ports.clock, ports.events);
@@ -124,7 +131,7 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
     }
 
     // The record goes out with the job: the job file and the updater's start are not touched by it.
-    Record_At_Start record(state, choice, ports);
+    Record_At_Start record(state, choice, ports, history_seq, history_sha);
     const std::string updater = Updater_File(state);
     Program_Run run =
         Start_Program(updater, "", false, ports.programs, ports.clock, &record, ports.updater_wait);

@@ -57,7 +57,10 @@ std::string Update_Job_File(const Shared_State& state);
 // The whole update after the button was pressed. Only a gateway that answered changes the shared
 // values and leads to the job file and the updater. The deployment record is written as the updater
 // starts and completed with its outcome when the wait ends.
+// `history_seq` and `history_sha`: the configuration's history head, which the deployment record
+// keeps (0 and "": none); the caller reads it, the update never reads the history.
 Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& choice, Update_Ports& ports,
-                                   Update_Report* report = nullptr);
+                                   Update_Report* report = nullptr, long long history_seq = 0,
+                                   const std::string& history_sha = {});
 
 } // namespace cfr

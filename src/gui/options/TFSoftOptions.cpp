@@ -1,5 +1,6 @@
 #include "gui/options/TFSoftOptions.h"
 
+#include "core/app/text_util.h"
 #include "core/lang/text_table.h"
 #include "core/options/soft_options.h"
 #include "core/options/version_check.h"
@@ -119,6 +120,11 @@ TFSoftOptions::TFSoftOptions(Gui_Context& context_, QWidget* parent)
     // Table settings page.
     CB_Soft_Set_Jump_Table = Make_Check_Box(TS_Soft_Settings, "CB_Soft_Set_Jump_Table", 12, 16);
     CB_DoubleClick_Auto_Size = Make_Check_Box(TS_Soft_Settings, "CB_DoubleClick_Auto_Size", 12, 39);
+    L_Signing_Key = Make_Label(TS_Soft_Settings, QStringLiteral("L_Signing_Key"), 12, 72);
+    E_Signing_Key = new QLineEdit(TS_Soft_Settings);
+    E_Signing_Key->setObjectName(QStringLiteral("E_Signing_Key"));
+    E_Signing_Key->setGeometry(12, 92, Client_Width - 30, 24);
+    E_Signing_Key->setPlaceholderText(QStringLiteral("~/.ssh/id_ed25519"));
 
     for (QCheckBox* box : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
         connect(box, &QCheckBox::clicked, this, &TFSoftOptions::CB_En_ConClick);
@@ -144,6 +150,7 @@ void TFSoftOptions::Set_Lang() {
     Btn_Cancel->setText(QT(313));
     Set_Caption(CB_Soft_Set_Jump_Table, QT(320));
     Set_Caption(CB_DoubleClick_Auto_Size, QT(321));
+    Set_Caption(L_Signing_Key, QT(2061));
 }
 
 void TFSoftOptions::FormShow() {
@@ -156,6 +163,7 @@ void TFSoftOptions::FormShow() {
     CB_Update->setChecked(state.Enable_Update);
     CB_Soft_Set_Jump_Table->setChecked(state.Enable_Jump_Field_Tables);
     CB_DoubleClick_Auto_Size->setChecked(state.Double_Click_Auto_Size);
+    E_Signing_Key->setText(Q(state.History_Signing_Key));
     Update_CheckBox();
 }
 
@@ -256,6 +264,8 @@ void TFSoftOptions::Btn_OKClick() {
     options.Enable_Jump_Field_Tables = CB_Soft_Set_Jump_Table->isChecked();
     options.Double_Click_Auto_Size = CB_DoubleClick_Auto_Size->isChecked();
     Store_Options(context.state, options);
+    context.state.History_Signing_Key =
+        Trim(S(E_Signing_Key->text())); // a path: blanks at the ends are typos
     if (context.main_window) context.main_window->Update_Timer_State();
     accept();
 }

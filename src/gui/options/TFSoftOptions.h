@@ -4,6 +4,8 @@
 #include "gui/widgets/base_dialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ public:
     QLabel* LL_Check_Update;
     QCheckBox* CB_Soft_Set_Jump_Table;
     QCheckBox* CB_DoubleClick_Auto_Size;
+    QLabel* L_Signing_Key;
+    QLineEdit* E_Signing_Key;
     Picture_Button* Btn_OK;
     Picture_Button* Btn_Cancel;
 

@@ -2,6 +2,7 @@
 
 #include "core/app/ip_address.h"
 #include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "core/update/deployments.h"
 #include "core/update/device_update.h"
 #include "gui/history/TFChanges.h"
@@ -242,6 +243,8 @@ void TFBoot::Btn_UpdateClick() {
     }
     const Update_Choice choice{S(IP_Address_Text()), CB_Update_Options->currentIndex(),
                                CB_Update_Option_Read_Back->isChecked()};
+    // The record keeps the history's head: what the configuration's history said when it was sent.
+    const History_Head head = Current_History_Head(context.state.Active_Project_Dir);
     Set_Busy(true);
     Qt_Event_Pump events;
     Update_Ports ports{*context.echo,
@@ -251,7 +254,7 @@ void TFBoot::Btn_UpdateClick() {
                        F_Update_Progress,
                        context.messages,
                        {context.updater_wait_ms, 10}};
-    Run_Ethernet_Update(context.state, choice, ports);
+    Run_Ethernet_Update(context.state, choice, ports, nullptr, head.seq, head.sha);
     Count_Changes(); // a new deployment record: nothing to bring any more
     Set_Busy(false);
     Btn_Update->setFocus();
