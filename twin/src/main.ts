@@ -1,7 +1,8 @@
 // The desk twin's entry: `cfr117-cli twin` runs it with the model of a compiled configuration.
 // SIGINT and SIGTERM stop it cleanly: MQTT DISCONNECT (so the will is not sent), OPC UA server shut down.
 
-import { Options, isLoopback, parseArgs } from "./args";
+import { Options, isLoopback, parseArgs, twinPorts } from "./args";
+import { serverLimits } from "./limits";
 import { Log, captureLibraryOutput } from "./log";
 import { loadModel } from "./model";
 import { preparePki } from "./pki";
@@ -11,17 +12,21 @@ async function run(options: Options, log: Log): Promise<number> {
   // Several models: a fleet of different gateways, each twin its own (client ID and topics as
   // configured). One model: --count copies of it, told apart by a suffix of the client ID.
   const models = options.models.map(loadModel);
-  const fleetOfModels = models.length > 1;
+  // A model compiled for a device of a fleet table is a fleet of its own even when it runs alone.
+  const fleetOfModels = models.length > 1 || models.some((m) => m.fleet_device !== undefined);
   const count = fleetOfModels ? models.length : options.count;
   const model = models[0];
   preparePki(options.pki);
   // Loaded only now: node-opcua prints on load, and its lines have to go through the log.
   const { Twin } = await import("./twin");
+  const { prepareServerCertificate } = await import("./certificate");
+  const { fleetClientIds } = await import("./mqtt_side");
   if (!isLoopback(options.listen)) {
     log.event("warning", 0, `the OPC UA server listens on ${options.listen}: the twin is reachable from the network`);
   }
-  const firstPort = options.opcuaPort ?? model.opcua.port;
-  if (firstPort + count - 1 > 65535) throw new Error("the OPC UA ports of the twins go past 65535");
+  const ports = twinPorts(models, count, options.opcuaPort);
+  const clientIds = fleetOfModels ? fleetClientIds(models) : undefined;
+  const limits = serverLimits(options.maxSessions, options.channelLifetimeMs);
   const twins: Twin[] = [];
   let stopping: Promise<void> | undefined;
   const stop = () => {
@@ -37,16 +42,22 @@ async function run(options: Options, log: Log): Promise<number> {
     }
   });
   try {
-    for (let i = 1; i <= count && !stopping; ++i) {
-      const twin = new Twin({ twin: i, fleet: !fleetOfModels && count > 1, model: fleetOfModels ? models[i - 1] : model,
-        broker: options.broker, host: options.listen, port: firstPort + i - 1, pki: options.pki,
-        sameClientId: options.sameClientId, queueLimit: options.queueLimit, log });
-      twins.push(twin);
-      // The first twin makes the server certificate; the others share it.
-      await twin.start();
-      // A stop that came while this twin started has to stop it too.
-      if (stopping) await twin.stop();
+    // One certificate for every twin, made before any of them starts.
+    if (await prepareServerCertificate(options.pki, options.listen) === "made") {
+      log.event("warning", 0, "the OPC UA server's certificate was made (anew): clients that trusted an earlier one " +
+        "have to trust this one");
     }
+    for (let i = 1; i <= count; ++i) {
+      twins.push(new Twin({ twin: i, fleet: !fleetOfModels && count > 1, model: fleetOfModels ? models[i - 1] : model,
+        broker: options.broker, host: options.listen, port: ports[i - 1], pki: options.pki,
+        sameClientId: options.sameClientId, clientId: clientIds?.[i - 1], queueLimit: options.queueLimit, limits, log }));
+    }
+    // Side by side: each twin's start waits mostly for its own server, not for the others.
+    const started = await Promise.allSettled(twins.map((twin) => twin.start()));
+    const failed = started.find((result): result is PromiseRejectedResult => result.status === "rejected");
+    if (failed) throw failed.reason;
+    // A stop that came while the twins started has stopped them too.
+    if (stopping) return finished;
   } catch (err) {
     log.event("error", 0, (err as Error).message);
     await stop();
