@@ -115,6 +115,10 @@ void TFOPC_UA_Server_Access::FormShow() {
 }
 
 void TFOPC_UA_Server_Access::Btn_OKClick() {
+    // Names the device would serve otherwise (one byte per character, or one name twice).
+    if (const std::string names = OPC_UA_Name_Question(ASG->Table(), context.state);
+        !names.empty() && !context.messages.Question(names))
+        return;
     if (!Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) return;
     Record_Window_Save(context, "OPC UA variable list", 1);
     accept();
