@@ -8,6 +8,9 @@ import { loadModel } from "./model";
 import { preparePki } from "./pki";
 import type { Twin } from "./twin";
 
+// How many twins of a fleet start at the same time.
+const START_AT_ONCE = 4;
+
 async function run(options: Options, log: Log): Promise<number> {
   // Several models: a fleet of different gateways, each twin its own (client ID and topics as
   // configured). One model: --count copies of it, told apart by a suffix of the client ID.
@@ -52,10 +55,17 @@ async function run(options: Options, log: Log): Promise<number> {
         broker: options.broker, host: options.listen, port: ports[i - 1], pki: options.pki,
         sameClientId: options.sameClientId, clientId: clientIds?.[i - 1], queueLimit: options.queueLimit, limits, log }));
     }
-    // Side by side: each twin's start waits mostly for its own server, not for the others.
-    const started = await Promise.allSettled(twins.map((twin) => twin.start()));
-    const failed = started.find((result): result is PromiseRejectedResult => result.status === "rejected");
-    if (failed) throw failed.reason;
+    // Side by side, a few at a time: building a server's address space keeps node's one thread
+    // busy, so more at once would only hold more half-built servers in memory.
+    let next = 0;
+    const errors: unknown[] = [];
+    await Promise.all(Array.from({ length: Math.min(START_AT_ONCE, twins.length) }, async () => {
+      while (next < twins.length && errors.length === 0) {
+        const twin = twins[next++];
+        await twin.start().catch((err: unknown) => void errors.push(err));
+      }
+    }));
+    if (errors.length > 0) throw errors[0];
     // A stop that came while the twins started has stopped them too.
     if (stopping) return finished;
   } catch (err) {
