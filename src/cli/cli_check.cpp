@@ -8,6 +8,8 @@
 #include "core/fleet/fleet.h"
 #include "core/fleet/project_check.h"
 #include "core/lang/text_table.h"
+#include "core/map/data_map_read.h"
+#include "core/map/data_map_text.h"
 
 #include <ostream>
 
@@ -46,6 +48,13 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
     // A template of a fleet compiled on its own would send its placeholders to the gateway.
     if (const std::string names = Template_Placeholder_Names(folder); !names.empty())
         out << Fill_Text(state.Text(2122), {names}) << '\n';
+    // What the files allow but the device would not do as written: warnings, the exit code stays.
+    const Data_Map map = Project_Data_Map(folder);
+    for (const Map_Finding& finding : map.findings)
+        if (Level_Of(finding.kind) == Finding_Level::Problem)
+            out << "warning: " << Finding_Line(map, finding, state) << '\n';
+    for (const Name_Finding& finding : OPC_UA_Name_Findings(map))
+        out << "warning: " << Name_Finding_Line(map, finding, state) << '\n';
     return result;
 }
 

@@ -345,7 +345,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     for (const Device_Compile& compiled : compiled_devices) {
         const auto at =
             static_cast<std::size_t>(std::find(rows->begin(), rows->end(), compiled.row) - rows->begin());
-        const Twin_Model_Result model = Twin_Model_Of_Folder(compiled.folder);
+        const Twin_Model_Result model = Twin_Model_Of_Folder(compiled.folder, compiled.device);
         if (!model.ok) {
             err << "cfr117-cli fleet: " << compiled.device << ": " << model.error << '\n';
             return 1;

@@ -183,6 +183,9 @@ const std::vector<Command_Details>& Details() {
           {"--count N",
            "run N twins in one process: OPC UA ports counting up from the first, client IDs ending in "
            "`-1`, `-2`, ..."},
+          {"--max-sessions N",
+           "the OPC UA sessions each twin serves at once, 1 to 10000 (default 50); one more is answered "
+           "BadTooManySessions"},
           {"--json", "one JSON object per line instead of text lines"},
           {"--same-client-id",
            "use the configured client ID as it is; by default it gets the suffix `-cfr117-twin`, so that a "
@@ -376,7 +379,9 @@ const std::vector<Command_Details>& Details() {
           "that fails keeps its previous files and does not stop the others.",
           "`twin` runs the twin of each device as `twin` runs one configuration, all in one process, each "
           "with "
-          "its own client identifier and topics; `--count` and `--same-client-id` do not apply.",
+          "its own client identifier and topics; `--count` and `--same-client-id` do not apply. Each "
+          "listens at its own configured OPC UA port unless `--opcua-port N` numbers them from N; a device "
+          "without client identifier connects as `<device>-cfr117-twin`.",
           "`update` checks the table, then compiles each device and runs the update dialog's work on it, "
           "one device after the other (the updater takes its one job from beside itself): the reachability "
           "check, the job file, the updater with the dialog's wait of at most 150 seconds, and a deployment "

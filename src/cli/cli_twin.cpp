@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* Twin_Usage =
     "Usage: cfr117-cli twin PROJECT_DIR --broker URL | --configured-broker [--opcua-port N] [--listen ADDR]\n"
-    "                       [--count N] [--json] [--same-client-id] [--pki DIR]\n";
+    "                       [--count N] [--max-sessions N] [--json] [--same-client-id] [--pki DIR]\n";
 
 // The first `name` on PATH that can be run.
 std::string Find_On_Path(const std::string& name) {

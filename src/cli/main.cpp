@@ -41,7 +41,7 @@ const std::vector<Command>& Commands() {
          Twin_Model_Command},
         {"twin",
          "twin PROJECT_DIR --broker URL | --configured-broker [--opcua-port N] [--listen ADDR] [--count N] "
-         "[--json] [--same-client-id] [--pki DIR]",
+         "[--max-sessions N] [--json] [--same-client-id] [--pki DIR]",
          "runs the compiled configuration on this computer: an OPC UA server and an MQTT client that behave "
          "as the gateway would (Ctrl+C stops it; needs Node.js)",
          Twin_Command},

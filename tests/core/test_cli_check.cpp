@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace cfr {
 namespace {
 
@@ -75,6 +78,46 @@ TEST(Cli_Check, Reports_The_OPC_UA_List_Like_Its_Window) {
     EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"),
               "OPC_UA_Server.xml: Error row 2!! Position Must be Between 0 and 2000");
     EXPECT_EQ(result.exit_code, 1);
+}
+
+// What the files allow but the device would not do as written comes after the per-file lines, as
+// warnings that leave the exit code as it was.
+TEST(Cli_Check, Warns_About_The_Data_Map_And_Names_The_Device_Would_Change) {
+    test::Temp_Dir dir;
+    test::Write_Text(dir / "OPC_UA_Server.xml",
+                     "<OPC_UA_Server><OPC_UA_Server_Variables>"
+                     R"(<row Enable="Y" Type="Int32" Position="1998" Length="4" Name="Tail"/>)"
+                     R"(<row Enable="N" Type="Int16" Position="0" Length="2" Name="Off"/>)"
+                     R"(<row Enable="Y" Type="Int16" Position="0" Length="2" Name="Druck_Ω"/>)"
+                     R"(<row Enable="Y" Type="Int16" Position="10" Length="2" Name="Level"/>)"
+                     R"(<row Enable="Y" Type="Int16" Position="20" Length="2" Name="Level"/>)"
+                     R"(<row Enable="Y" Type="Byte" Position="30" Length="1" Name="Temp_°C"/>)"
+                     "</OPC_UA_Server_Variables></OPC_UA_Server>");
+    const test::Run_Result result = test::Run_Cli({"check", dir.str()});
+    EXPECT_EQ(Line_For(result.out, "OPC_UA_Server.xml"), "OPC_UA_Server.xml: OK");
+    EXPECT_EQ(result.exit_code, 0);
+    const std::vector<std::string> expected = {
+        "warning: bytes 1998 to 2001: OPC UA row 1 \"Tail\": Lies outside the bytes its side may address (0 "
+        "to "
+        "1999)",
+        "warning: OPC UA row 3 \"Druck_Ω\": the device keeps one byte per character and serves this name as "
+        "\"Druck_©\"",
+        "warning: OPC UA row 4 \"Level\"; OPC UA row 5 \"Level\" are served under one name \"Level\": two "
+        "nodes "
+        "with one BrowseName"};
+    std::vector<std::string> warnings;
+    std::size_t last_file_line = 0;
+    for (std::size_t start = 0, end = 0; start < result.out.size(); start = end + 1) {
+        end = result.out.find('\n', start);
+        const std::string line = result.out.substr(start, end - start);
+        if (line.starts_with("warning: "))
+            warnings.push_back(line);
+        else if (line.find(".xml: ") != std::string::npos)
+            last_file_line = warnings.size() + 1;
+        if (end == std::string::npos) break;
+    }
+    EXPECT_EQ(warnings, expected) << result.out;
+    EXPECT_EQ(last_file_line, 1U) << "the warnings follow every per-file line\n" << result.out;
 }
 
 TEST(Cli_Check, Usage_Errors) {

@@ -76,12 +76,26 @@ TEST(Twin_Model, Follows_The_Decoded_Banks) {
     Expect_Has(json, "\"port\": 4841, \"variables\"");
     Expect_Has(json,
                "{\"name\": \"Level\", \"type_code\": 3, \"type\": \"Int16\", \"position\": 4, \"length\": 2, "
-               "\"writable\": true}");
+               "\"writable\": true, \"row\": 1}");
     Expect_Has(
         json,
         "{\"name\": \"Raw\", \"type_code\": 14, \"type\": \"ByteString\", \"position\": 10, \"length\": 6, "
-        "\"writable\": false}");
+        "\"writable\": false, \"row\": 3}");
     EXPECT_EQ(json.find("\"Off\""), std::string::npos) << "a disabled row is not in bank 2";
+    EXPECT_EQ(json.find("fleet_device"), std::string::npos);
+
+    // The bin folder gives the same model; a fleet's device is named; rows of a list saved after the
+    // compile are left out, since they would name the wrong variables.
+    EXPECT_EQ(Twin_Model_Of_Folder((project.dir / "bin").string()).json, json);
+    Expect_Has(Twin_Model_Of_Folder((project.dir / "bin").string() + "/").json,
+               "\"writable\": true, \"row\": 1}");
+    Expect_Has(Twin_Model_Of_Folder(project.Path(), "line-7").json, "\"fleet_device\": \"line-7\"");
+    test::Write_Text(project.dir / "OPC_UA_Server.xml",
+                     test::OPC_UA_Server({{{"Enable", "Y"}, {"Name", "Renamed"}, {"Type", "Int16"}},
+                                          {{"Enable", "Y"}, {"Name", "Raw"}, {"Type", "ByteString"}}}));
+    const std::string stale = Twin_Model_Of_Folder(project.Path()).json;
+    Expect_Has(stale, "\"writable\": true}");
+    EXPECT_EQ(stale.find("\"row\""), std::string::npos) << stale;
     Expect_Has(json, "\"server\": \"broker.example\", \"port\": 8883");
     Expect_Has(json, "\"client_id\": \"gw-1\", \"keep_alive\": 60, \"clean_session\": true");
     Expect_Has(json, "\"will\": {\"flag\": true, \"topic\": \"gw/will\", \"message\": \"gone\"");
@@ -169,6 +183,11 @@ TEST(Twin_Options, Command_Line) {
         {{"p", "--configured-broker", "--count", "0"}, "--count needs a number from 1 to 200"},
         {{"p", "--configured-broker", "--count"}, "--count needs a number from 1 to 200"},
         {{"p", "--configured-broker", "--bogus"}, "unexpected argument '--bogus'"},
+        {{"p", "--configured-broker", "--max-sessions", "0"},
+         "--max-sessions needs a number from 1 to 10000"},
+        {{"p", "--configured-broker", "--max-sessions", "x"},
+         "--max-sessions needs a number from 1 to 10000"},
+        {{"p", "--configured-broker", "--max-sessions", "10000"}, ""},
         {{"p", "q", "--configured-broker"}, "unexpected argument 'q'"},
     };
     for (const Case& c : cases) {
@@ -176,13 +195,14 @@ TEST(Twin_Options, Command_Line) {
         EXPECT_EQ(parsed.error, c.error) << c.args.size();
         EXPECT_EQ(parsed.options.has_value(), c.error.empty());
     }
-    const Twin_Options options = *Parse_Twin_Options({"p", "--broker", "mqtt://h", "--opcua-port", "4850",
-                                                      "--same-client-id", "--pki", "k"})
-                                      .options;
+    const Twin_Options options =
+        *Parse_Twin_Options({"p", "--broker", "mqtt://h", "--opcua-port", "4850", "--same-client-id", "--pki",
+                             "k", "--max-sessions", "80"})
+             .options;
     EXPECT_EQ(Twin_Node_Arguments("/t", "/dev/fd/3", options),
               (std::vector<std::string>{"/t/dist/src/main.js", "--model", "/dev/fd/3", "--broker", "mqtt://h",
                                         "--opcua-port", "4850", "--listen", "127.0.0.1", "--count", "1",
-                                        "--same-client-id", "--pki", "k"}));
+                                        "--max-sessions", "80", "--same-client-id", "--pki", "k"}));
     EXPECT_TRUE(Is_Loopback_Listen("127.0.0.1"));
     EXPECT_TRUE(Is_Loopback_Listen("127.1.2.3"));
     EXPECT_FALSE(Is_Loopback_Listen("0.0.0.0"));

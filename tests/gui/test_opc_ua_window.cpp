@@ -228,6 +228,39 @@ private slots:
         QVERIFY(!File_Text().contains("Float"));
     }
 
+    void OK_Asks_About_Names_The_Device_Would_Serve_Otherwise() {
+        Show();
+        Pick(1, Col::Type, "Int16");
+        Type(1, Col::Position, "0");
+        Type(1, Col::Name, "Druck_");
+        // Key clicks take ASCII only: the rest of the name goes into the list as a paste would.
+        Grid()->Table().Set_Text(1, Col::Name, "Druck_Ω");
+        Pick(2, Col::Type, "Int16");
+        Type(2, Col::Position, "2");
+        Type(2, Col::Name, "Level");
+        Pick(3, Col::Type, "Int16");
+        Type(3, Col::Position, "4");
+        Type(3, Col::Name, "Level");
+        const std::string question =
+            "The device would not serve these names as written:\n"
+            "OPC UA row 1 \"Druck_Ω\": the device keeps one byte per character and serves this name as "
+            "\"Druck_©\"\n"
+            "OPC UA row 2 \"Level\"; OPC UA row 3 \"Level\" are served under one name \"Level\": two nodes "
+            "with "
+            "one BrowseName\n\nSave the list anyway?";
+
+        Click(window->Btn_OK); // answered No
+        QCOMPARE(app->messages.shown.back().kind, std::string("question"));
+        QCOMPARE(app->messages.shown.back().text, question);
+        QVERIFY(window->isVisible());
+        QCOMPARE(File_Text(), QStringLiteral("(none)"));
+
+        app->messages.answers = {true};
+        Click(window->Btn_OK);
+        QVERIFY(!window->isVisible());
+        QVERIFY(File_Text().contains(QStringLiteral("Druck_Ω")));
+    }
+
     void A_Showing_Reloads_The_File_And_Frees_The_Last_Row() {
         Show();
         Grid()->Set_Current_Cell({1, Col::Type});

@@ -120,7 +120,8 @@ async function main(): Promise<void> {
       readTimes.push(performance.now() - start);
     }
     line("MQTT message to new value read by OPC UA, p50", ms(percentile(readTimes, 50)), "< 10 ms", floorText);
-    line("memory, one twin", `${rssMb(twin.process?.pid ?? 0).toFixed(0)} MB`, "< 150 MB", "-");
+    const oneTwinMb = rssMb(twin.process?.pid ?? 0);
+    line("memory, one twin", `${oneTwinMb.toFixed(0)} MB`, "< 150 MB", "-");
     await closeSession(opcua);
     await twin.stop();
 
@@ -166,11 +167,17 @@ async function main(): Promise<void> {
       extra.push("--model", file);
     });
     const hundredStart = performance.now();
-    await hundred.start(models[0], broker.url, extra, { readyCount: 100, readyTimeoutMs: 900000 });
+    await hundred.start(models[0], broker.url, extra, { readyCount: 100, readyTimeoutMs: 900000, waitForMqtt: false });
+    const readyTime = performance.now() - hundredStart;
+    await waitFor("100 MQTT connections", () => (hundred.readyCount("mqtt") >= 100 ? true : undefined), 60000);
     const connected = hundred.lines.filter((l) => l.event === "connection" && l.state === "connected").length;
-    const perGateway = rssMb(hundred.process?.pid ?? 0) / 100;
-    line("fleet of 100 gateways: connected", `${connected}/100`, "all", `started in ${ms(performance.now() - hundredStart)}`);
-    line("fleet of 100 gateways: memory per gateway", `${perGateway.toFixed(1)} MB`, "-", "one twin alone above");
+    const fleetCpu = cpuSeconds(hundred.process?.pid ?? 0);
+    const perFurther = (rssMb(hundred.process?.pid ?? 0) - oneTwinMb) / 99;
+    line("fleet of 100 gateways: OPC UA sides ready", ms(readyTime), "< 30000 ms",
+      `${fleetCpu.toFixed(1)} s CPU in the twin's one thread; one twin alone above`);
+    line("fleet of 100 gateways: connected, each its own ID", `${connected}/100`, "all, once each", "-");
+    line("fleet of 100 gateways: memory per further gateway", `${perFurther.toFixed(1)} MB`, "<= 12 MB",
+      `one twin alone ${oneTwinMb.toFixed(0)} MB`);
     await hundred.stop();
     await watcher.endAsync();
   } finally {

@@ -12,14 +12,19 @@ export interface Options {
   sameClientId: boolean;
   pki: string;
   queueLimit: number;
+  maxSessions: number;
+  channelLifetimeMs: number;
 }
+
+import type { Model } from "./model";
+import { DEFAULT_CHANNEL_LIFETIME_MS, DEFAULT_MAX_SESSIONS } from "./limits";
 
 // How many messages of the publish rules one twin keeps while its broker is away.
 export const DEFAULT_QUEUE_LIMIT = 1000;
 
 export function parseArgs(argv: string[]): Options {
   const options: Options = { model: "", models: [], listen: "127.0.0.1", count: 1, json: false, sameClientId: false,
-    pki: "", queueLimit: DEFAULT_QUEUE_LIMIT };
+    pki: "", queueLimit: DEFAULT_QUEUE_LIMIT, maxSessions: DEFAULT_MAX_SESSIONS, channelLifetimeMs: DEFAULT_CHANNEL_LIFETIME_MS };
   const value = (i: number, name: string): string => {
     const text = argv[i + 1];
     if (text === undefined) throw new Error(`${name} needs a value`);
@@ -54,6 +59,12 @@ export function parseArgs(argv: string[]): Options {
         break;
       case "--queue-limit":
         options.queueLimit = wholeNumber(value(i++, arg), 0, 1000000, arg);
+        break;
+      case "--max-sessions":
+        options.maxSessions = wholeNumber(value(i++, arg), 1, 10000, arg);
+        break;
+      case "--channel-lifetime":
+        options.channelLifetimeMs = wholeNumber(value(i++, arg), 2500, 3600000, arg);
         break;
       default:
         throw new Error(`unexpected argument '${arg}'`);
@@ -111,4 +122,25 @@ export function parseBroker(text: string): BrokerAddress {
   if (!host) throw new Error(`the broker address "${text}" names no host`);
   if (port !== undefined && (port < 1 || port > 65535)) throw new Error(`the broker port ${port} is not 1 to 65535`);
   return { host, port, tls };
+}
+
+// The OPC UA port of each twin: counting up from --opcua-port, else the configured one (copies of
+// one model count up from it). Twins of a fleet that share a configured port cannot all listen.
+export function twinPorts(models: Model[], count: number, opcuaPort?: number): number[] {
+  const fleet = models.length > 1 || models.some((m) => m.fleet_device !== undefined);
+  const first = opcuaPort ?? models[0].opcua.port;
+  const ports = Array.from({ length: count }, (_, i) =>
+    (opcuaPort === undefined && fleet ? models[i].opcua.port : first + i));
+  if (ports.some((port) => port > 65535)) throw new Error("the OPC UA ports of the twins go past 65535");
+  const seen = new Map<number, number>();
+  ports.forEach((port, i) => {
+    const other = seen.get(port);
+    if (other !== undefined) {
+      const name = (n: number) => JSON.stringify(models[n].fleet_device || models[n].device_name || `device ${n + 1}`);
+      throw new Error(`${name(other)} and ${name(i)} both have OPC UA port ${port}; give --opcua-port N to number ` +
+        "the twins' ports from N");
+    }
+    seen.set(port, i);
+  });
+  return ports;
 }

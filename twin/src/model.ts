@@ -12,6 +12,7 @@ export interface Variable {
   position: number;
   length: number;
   writable: boolean;
+  row?: number; // the row of the configuration's variable list, when cfr117-cli could tell
 }
 
 export type Format = "STRING" | "INT" | "FLOAT" | "BASE64";
@@ -45,6 +46,7 @@ export interface Model {
   format: number;
   folder: string;
   device_name: string;
+  fleet_device?: string; // the device of the fleet table this model was compiled for
   data_array_bytes: number;
   opcua: { port: number; variables: Variable[] };
   mqtt: {
@@ -70,6 +72,13 @@ export interface Model {
     subscribe: SubscribeRule[];
     publish: PublishRule[];
   };
+}
+
+// How messages name a variable: by its row of the configuration when known (the device image
+// holds the enabled rows only, so their count is no row number), else by its name.
+export function variableLabel(variable: Variable, index: number): string {
+  if (variable.row !== undefined) return `row ${variable.row} "${variable.name}"`;
+  return variable.name ? `variable "${variable.name}"` : `the variable without name (number ${index + 1} in the device image)`;
 }
 
 export function parseModel(text: string): Model {

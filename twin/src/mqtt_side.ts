@@ -17,6 +17,7 @@ export interface MqttSideOptions {
   model: Model;
   broker?: string; // --broker URL, else the configured broker
   sameClientId: boolean;
+  clientId?: string; // chosen by the fleet: used as it is
   queueLimit: number; // messages kept while the broker is away
   data: DataArray;
   log: Log;
@@ -27,6 +28,21 @@ const qosOf = (n: number): QoS => (n === 1 || n === 2 ? n : 0);
 
 export function twinClientId(configured: string, sameClientId: boolean, twin: number, fleet: boolean): string {
   return (sameClientId ? configured : configured + CLIENT_ID_SUFFIX) + (fleet ? `-${twin}` : "");
+}
+
+// The client IDs of a fleet of different gateways: each the configured one with the suffix; an
+// empty one is named by its device ("<device>-cfr117-twin"), and an ID that another twin of the
+// fleet has already gets "-<n>" (its place in the fleet), so that no two twins throw each other
+// off the broker.
+export function fleetClientIds(models: Model[]): string[] {
+  const taken = new Set<string>();
+  return models.map((model, i) => {
+    const device = model.fleet_device || model.device_name || "R117";
+    let id = (model.mqtt.client_id || device) + CLIENT_ID_SUFFIX;
+    if (taken.has(id)) id = `${id}-${i + 1}`;
+    taken.add(id);
+    return id;
+  });
 }
 
 // Where the twin connects: the address of --broker, or the configured server; the configured port
@@ -66,7 +82,7 @@ export class MqttSide {
     const m = model.mqtt;
     const target = brokerTarget(model, broker);
     this.url = target.url;
-    this.clientId = twinClientId(m.client_id, sameClientId, twin, fleet);
+    this.clientId = options.clientId ?? twinClientId(m.client_id, sameClientId, twin, fleet);
     const connectOptions: IClientOptions & { passphrase?: string } = {
       host: target.host,
       port: target.port,

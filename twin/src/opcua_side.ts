@@ -7,22 +7,26 @@ import {
   DataType,
   DataValue,
   MessageSecurityMode,
+  NumericRange,
   OPCUACertificateManager,
   OPCUAServer,
   SecurityPolicy,
   StatusCode,
   StatusCodes,
   UAVariable,
+  UserTokenType,
   Variant,
   VariantArrayType,
   makeAccessLevelFlag,
 } from "node-opcua";
+import { Server as NetServer } from "net";
 import { join } from "path";
 
 import { DataArray } from "./data_array";
+import { ServerLimits } from "./limits";
 import { fitText } from "./codec";
 import { Log } from "./log";
-import { Variable } from "./model";
+import { Variable, variableLabel } from "./model";
 
 interface TypeInfo {
   dataType: DataType;
@@ -81,7 +85,8 @@ export const TYPES: Record<number, TypeInfo> = {
       const zero = b.indexOf(0);
       return (zero < 0 ? b : b.subarray(0, zero)).toString("utf8");
     },
-    put: (v, length) => (typeof v === "string" ? fitText(Buffer.from(v, "utf8"), length) : undefined),
+    // A null String is a String without text.
+    put: (v, length) => (typeof v === "string" || v === null ? fitText(Buffer.from(v ?? "", "utf8"), length) : undefined),
   },
   14: {
     dataType: DataType.ByteString,
@@ -104,7 +109,10 @@ export interface OpcUaSideOptions {
   host: string;
   port: number;
   pki: string;
+  limits: ServerLimits;
 }
+
+type WriteCallback = (err: Error | null, statusCode?: StatusCode) => void;
 
 export class OpcUaSide {
   server?: OPCUAServer;
@@ -113,7 +121,7 @@ export class OpcUaSide {
   constructor(private readonly options: OpcUaSideOptions) {}
 
   async start(): Promise<void> {
-    const { pki, host, port, log, twin } = this.options;
+    const { pki, host, port, log, twin, limits } = this.options;
     const serverCertificateManager = new OPCUACertificateManager({
       rootFolder: join(pki, "server"),
       automaticallyAcceptUnknownCertificate: true,
@@ -131,22 +139,64 @@ export class OpcUaSide {
       alternateHostname: [],
       serverCertificateManager,
       userCertificateManager,
-      certificateFile: join(pki, "server", "own", "certs", "cfr117_twin.pem"),
+      certificateFile: serverCertificateFile(pki),
       privateKeyFile: join(pki, "server", "own", "private", "private_key.pem"),
       securityModes: [MessageSecurityMode.None, MessageSecurityMode.Sign, MessageSecurityMode.SignAndEncrypt],
       securityPolicies: [SecurityPolicy.None, SecurityPolicy.Basic256Sha256],
       allowAnonymous: true,
       disableDiscovery: false,
+      serverCapabilities: { maxSessions: limits.maxSessions },
+      maxConnectionsPerEndpoint: limits.maxSessions + limits.spareConnections,
+      defaultSecureTokenLifetime: limits.channelLifetimeMs,
+      timeout: limits.idleTimeoutMs,
       buildInfo: { productName: "CFR117 desk twin", manufacturerName: "CFR117", softwareVersion: "1.001" },
       serverInfo: { applicationUri: "urn:cfr117:desk-twin", productUri: "urn:cfr117:desk-twin" },
     });
     this.server = server;
+    this.limitSessionTimeout(server);
     await server.initialize();
+    this.anonymousOnly(server);
     this.addVariables(server);
     await server.start();
+    this.widenSocketLimit(server);
     this.endpoint = `opc.tcp://${urlHost}:${port}`;
     log.event("connection", twin, `OPC UA server listening at ${this.endpoint}`, { side: "opcua", state: "listening",
       endpoint: this.endpoint });
+  }
+
+  // The twin has no users: its endpoints offer the anonymous login only, so that a client is never
+  // offered a login that every attempt fails.
+  private anonymousOnly(server: OPCUAServer): void {
+    for (const endpoint of server.endpoints) {
+      for (const description of endpoint.endpointDescriptions()) {
+        description.userIdentityTokens = (description.userIdentityTokens ?? []).filter(
+          (token) => token.tokenType === UserTokenType.Anonymous);
+      }
+    }
+  }
+
+  // node-opcua grants up to 50 minutes; a session whose client went away holds its slot at most this long.
+  private limitSessionTimeout(server: OPCUAServer): void {
+    const { limits } = this.options;
+    const hooks = server as unknown as Record<string, (message: { request: { requestedSessionTimeout: number } },
+      channel: unknown) => Promise<void>>;
+    const createSession = hooks._on_CreateSessionRequest.bind(server);
+    hooks._on_CreateSessionRequest = (message, channel) => {
+      const requested = message.request.requestedSessionTimeout || limits.defaultSessionTimeoutMs;
+      message.request.requestedSessionTimeout = Math.min(requested, limits.maxSessionTimeoutMs);
+      return createSession(message, channel);
+    };
+  }
+
+  // node's own limit on the listening socket is node-opcua's limit plus one, and counts connections
+  // still in their handshake or being closed: a burst of clients would be cut off without a word
+  // before node-opcua could make room (it closes the oldest channel without a session) or answer
+  // an extra session with BadTooManySessions. The socket takes twice as many.
+  private widenSocketLimit(server: OPCUAServer): void {
+    for (const endpoint of server.endpoints) {
+      const inner = endpoint as unknown as { _server?: NetServer; maxConnections: number };
+      if (inner._server) inner._server.maxConnections = inner.maxConnections * 2;
+    }
   }
 
   private addVariables(server: OPCUAServer): void {
@@ -161,23 +211,27 @@ export class OpcUaSide {
     });
     const used = new Set<string>([this.options.deviceName || "R117"]);
     variables.forEach((variable, index) => {
+      const label = variableLabel(variable, index);
       const type = TYPES[variable.type_code];
       if (!type) {
-        log.event("warning", twin, `variable ${index + 1} "${variable.name}" has type code ${variable.type_code}, which no ` +
-          "OPC UA type matches; it is left out");
+        log.event("warning", twin, `${label} has type code ${variable.type_code}, which no OPC UA type matches; it is left out`);
         return;
       }
       let name = variable.name || `Variable_${index + 1}`;
       if (used.has(name)) {
         const unique = `${name}_${index + 1}`;
-        log.event("warning", twin, `variable ${index + 1}: the name "${name}" is taken; its node id is "${unique}"`);
+        log.event("warning", twin, `${label}: the name "${name}" is taken; its node id is "${unique}"`);
         name = unique;
       }
       used.add(name);
       const size = type.size ?? variable.length;
       if (type.size !== undefined && variable.length !== type.size) {
-        log.event("warning", twin, `variable "${name}" is ${type.dataType === DataType.Boolean ? "a Boolean" :
+        log.event("warning", twin, `${label} is ${type.dataType === DataType.Boolean ? "a Boolean" :
           DataType[type.dataType]} of ${type.size} bytes but its Length is ${variable.length}; ${type.size} bytes are used`);
+      }
+      if (variable.position < 0 || variable.position + size > data.bytes.length) {
+        log.event("warning", twin, `${label} takes bytes ${variable.position} to ${variable.position + size - 1}, past byte ` +
+          `${data.bytes.length - 1} of the data array: it reads the missing bytes as 0 and writes to it are refused`);
       }
       const access = variable.writable ? "CurrentRead | CurrentWrite" : "CurrentRead";
       const uaVariable = namespace.addVariable({
@@ -196,39 +250,58 @@ export class OpcUaSide {
 
   private bind(uaVariable: UAVariable, variable: Variable, type: TypeInfo, size: number, name: string): void {
     const { data, log, twin } = this.options;
-    let fromArray = false;
-    const refresh = () => {
-      fromArray = true;
-      try {
-        uaVariable.setValueFromSource(
-          new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar, value: type.get(data.read(variable.position, size)) }),
-          StatusCodes.Good);
-      } finally {
-        fromArray = false;
-      }
-    };
-    data.watch(variable.position, size, () => refresh());
-    // A client's write. The server has checked the access level and the data type already; this
-    // checks the range and stores the bytes. node-opcua 2.x keeps the write hook in this field (the
-    // version is pinned), which lets the stored value be what the bytes say.
-    (uaVariable as unknown as { _timestamped_set_func: unknown })._timestamped_set_func = (
-      dataValue: DataValue,
-      callback: (err: Error | null, statusCode: StatusCode, dataValue?: DataValue) => void,
-    ) => {
-      if (fromArray) return callback(null, StatusCodes.Good, dataValue);
-      if ((uaVariable.accessLevel & AccessLevelFlag.CurrentWrite) === 0) return callback(null, StatusCodes.BadNotWritable);
-      const bytes = type.put(dataValue.value.value, size);
-      if (!bytes || dataValue.value.dataType !== type.dataType) return callback(null, StatusCodes.BadTypeMismatch);
+    const current = () => new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar,
+      value: type.get(data.read(variable.position, size)) });
+    data.watch(variable.position, size, () => uaVariable.setValueFromSource(current(), StatusCodes.Good));
+    // A read with maxAge 0 asks for a fresh value: the array is always current, so the value is
+    // served as it stands, with the time of the read as its server timestamp.
+    (uaVariable as unknown as { refreshFunc: unknown }).refreshFunc = (callback: (err: Error | null, value?: DataValue) => void) =>
+      callback(null, new DataValue({ value: current(), statusCode: StatusCodes.Good,
+        sourceTimestamp: uaVariable.readValue().sourceTimestamp, serverTimestamp: new Date() }));
+    // A client's write: every check comes before anything is stored, so that a refused write leaves
+    // the served value, the data array and the broker as they were. node-opcua's own write stores
+    // the client's value whatever the hook answers, so it is not used.
+    const inArray = variable.position >= 0 && variable.position + size <= data.bytes.length;
+    (uaVariable as unknown as { writeValue: unknown }).writeValue = (_context: unknown, dataValue: DataValue, ...args: unknown[]) => {
+      const callback = args[args.length - 1] as WriteCallback;
+      const indexRange = args.length === 2 ? NumericRange.coerce(args[0] as NumericRange | string | null) : undefined;
+      const checked = this.checkWrite(uaVariable, type, size, inArray, dataValue, indexRange);
+      if (!checked.bytes) return callback(null, checked.status);
+      const bytes = checked.bytes;
       const shown = type.dataType === DataType.ByteString ? bytes.toString("hex") : String(type.get(bytes));
       log.event("opcua_write", twin, `${name} := ${shown}`, { variable: name, value: shown, position: variable.position });
       data.write(variable.position, bytes, "opcua");
-      // The stored value is what the bytes now say (a text cut to its length, for example).
-      dataValue.value = new Variant({ dataType: type.dataType, arrayType: VariantArrayType.Scalar, value: type.get(data.read(variable.position, size)) });
-      callback(null, StatusCodes.Good, dataValue);
+      callback(null, checked.status);
     };
+  }
+
+  // The bytes a write stores and the status it is answered with; no bytes when it is refused.
+  private checkWrite(uaVariable: UAVariable, type: TypeInfo, size: number, inArray: boolean, dataValue: DataValue,
+    indexRange: NumericRange | undefined): { bytes?: Buffer; status: StatusCode } {
+    if ((uaVariable.accessLevel & AccessLevelFlag.CurrentWrite) === 0) return { status: StatusCodes.BadNotWritable };
+    const variant = dataValue?.value;
+    if (!(variant instanceof Variant)) return { status: StatusCodes.BadTypeMismatch };
+    // The device takes whole values: part of a text or of bytes cannot be written.
+    if (indexRange && !indexRange.isEmpty()) return { status: StatusCodes.BadIndexRangeInvalid };
+    if (variant.arrayType !== VariantArrayType.Scalar || variant.dataType !== type.dataType) {
+      return { status: StatusCodes.BadTypeMismatch };
+    }
+    const bytes = type.put(variant.value, size);
+    if (!bytes) return { status: StatusCodes.BadTypeMismatch };
+    if (!inArray) return { status: StatusCodes.BadOutOfRange };
+    // A text or byte string longer than its slot is cut to it: the client is told.
+    let clamped = false;
+    if (type.dataType === DataType.String) clamped = type.get(bytes) !== (variant.value ?? "");
+    else if (type.dataType === DataType.ByteString) clamped = Buffer.isBuffer(variant.value) && variant.value.length > size;
+    return { bytes, status: clamped ? StatusCodes.GoodClamped : StatusCodes.Good };
   }
 
   async stop(): Promise<void> {
     if (this.server) await this.server.shutdown(0);
   }
+}
+
+// The server's own certificate, shared by every twin that uses the PKI folder.
+export function serverCertificateFile(pki: string): string {
+  return join(pki, "server", "own", "certs", "cfr117_twin.pem");
 }

@@ -1,6 +1,7 @@
 // One twin: the data array of a gateway with its OPC UA server and its MQTT client.
 
 import { DataArray } from "./data_array";
+import { ServerLimits } from "./limits";
 import { Log } from "./log";
 import { Model } from "./model";
 import { MqttSide } from "./mqtt_side";
@@ -15,7 +16,9 @@ export interface TwinOptions {
   port: number;
   pki: string;
   sameClientId: boolean;
+  clientId?: string; // the client ID the fleet chose for this twin
   queueLimit: number;
+  limits: ServerLimits;
   log: Log;
 }
 
@@ -28,9 +31,9 @@ export class Twin {
     const { model, log, twin } = options;
     this.data = new DataArray(model.data_array_bytes || 2000);
     this.mqtt = new MqttSide({ twin, fleet: options.fleet, model, broker: options.broker,
-      sameClientId: options.sameClientId, queueLimit: options.queueLimit, data: this.data, log });
+      sameClientId: options.sameClientId, clientId: options.clientId, queueLimit: options.queueLimit, data: this.data, log });
     this.opcua = new OpcUaSide({ twin, deviceName: model.device_name, variables: model.opcua.variables,
-      data: this.data, log, host: options.host, port: options.port, pki: options.pki });
+      data: this.data, log, host: options.host, port: options.port, pki: options.pki, limits: options.limits });
   }
 
   async start(): Promise<void> {

@@ -186,6 +186,7 @@ export interface StartOptions {
   readyTimeoutMs?: number;
   waitForMqtt?: boolean; // false: ready when the OPC UA side is
   pki?: string;
+  configuredPorts?: boolean; // no --opcua-port: the twins listen at the ports of their models
 }
 
 // One JSON object per line of standard output; standard error is kept as text.
@@ -211,11 +212,12 @@ export class RunningTwin {
 
   async start(model: Model, broker: string, extra: string[] = [], options: StartOptions = {}): Promise<void> {
     const { readyCount = 1, readyTimeoutMs = 60000, waitForMqtt = true, pki = join(sharedPki(), "pki") } = options;
-    this.opcuaPort = await freePort();
+    this.opcuaPort = options.configuredPorts ? model.opcua.port : await freePort();
+    const port = options.configuredPorts ? [] : ["--opcua-port", String(this.opcuaPort)];
     const modelFile = join(this.dir, "model.json");
     writeFileSync(modelFile, JSON.stringify(model));
     this.process = spawn(process.execPath, [ENTRY, "--model", modelFile, "--pki", pki, "--json",
-      "--broker", broker, "--opcua-port", String(this.opcuaPort), ...extra], { stdio: ["ignore", "pipe", "pipe"] });
+      "--broker", broker, ...port, ...extra], { stdio: ["ignore", "pipe", "pipe"] });
     splitLines(this.process.stdout, (line) => {
       try {
         const value = JSON.parse(line) as unknown;

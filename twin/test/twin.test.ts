@@ -113,7 +113,7 @@ describe("one twin", () => {
     assert.equal((await inbox.next("out/level", seen)).payload, "v=4321;t=$TIME$");
     assert.equal((await write("Temp", DataType.Float, 0.1)).name, "Good");
     assert.equal((await inbox.next("out/temp", seen)).payload, "0.1");
-    assert.equal((await write("Label", DataType.String, "hello wörld")).name, "Good");
+    assert.equal((await write("Label", DataType.String, "hello wörld")).name, "GoodClamped", "cut to its slot");
     assert.equal((await inbox.next("out/label", seen)).payload, "hello w", "cut to 8 bytes without half a character");
     assert.equal(await read("Label"), "hello w");
     assert.ok(twin.events("opcua_write").some((e) => e.variable === "Level"));

@@ -28,6 +28,10 @@ constexpr Default_Text texts[] = {
     {1617, "Type the broker's address, for example mqtt://127.0.0.1:1883"},
     {1618, "Copy the endpoint to give it to an OPC UA client"},
     {1619, "Broker used: "},
+    {1620, "%1: the device keeps one byte per character and serves this name as \"%2\""},
+    {1621, "%1 are served under one name \"%2\": two nodes with one BrowseName"},
+    {1622, "The device would not serve these names as written:"},
+    {1623, "Save the list anyway?"},
 };
 
 } // namespace

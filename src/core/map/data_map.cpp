@@ -1,9 +1,11 @@
 #include "core/map/data_map.h"
 
+#include "core/app/text_util.h"
 #include "core/tables/mqtt_tables.h"
 #include "core/tables/opc_ua_list.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace cfr {
@@ -347,6 +349,32 @@ int Finding_Target(const Data_Map& map, const Map_Finding& finding, std::span<co
         if (std::find(sides.begin(), sides.end(), map.items[static_cast<std::size_t>(i)].side) != sides.end())
             return i;
     return -1;
+}
+
+std::string Served_Name(std::string_view name) {
+    std::string served;
+    for (const char16_t unit : To_Utf16(name)) Append_Utf8(served, static_cast<char32_t>(unit & 0xFF));
+    return served;
+}
+
+std::vector<Name_Finding> OPC_UA_Name_Findings(const Data_Map& map) {
+    std::vector<Name_Finding> changed;
+    std::map<std::string, std::vector<int>> by_name;
+    for (std::size_t i = 0; i < map.items.size(); ++i) {
+        const Map_Item& item = map.items[i];
+        if (item.side != Map_Side::OPC_UA || item.name.empty()) continue;
+        std::string served = Served_Name(item.name);
+        if (served != item.name)
+            changed.push_back({Name_Finding_Kind::Not_Stored, {static_cast<int>(i)}, served});
+        by_name[std::move(served)].push_back(static_cast<int>(i));
+    }
+    std::vector<Name_Finding> repeated;
+    for (auto& [served, items] : by_name)
+        if (items.size() > 1) repeated.push_back({Name_Finding_Kind::Repeated, std::move(items), served});
+    std::sort(repeated.begin(), repeated.end(),
+              [](const Name_Finding& a, const Name_Finding& b) { return a.items < b.items; });
+    changed.insert(changed.end(), repeated.begin(), repeated.end());
+    return changed;
 }
 
 } // namespace cfr

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfr {
@@ -104,6 +105,20 @@ struct Byte_Span {
 Byte_Span Bytes_In_Array(const Map_Item& item);
 
 Data_Map Compute_Data_Map(std::vector<Map_Item> items);
+
+// OPC UA names the device would not serve as written. It keeps one byte per character (the low byte
+// of each UTF-16 unit), so a character past U+00FF turns into another one; and variables served
+// under one name would be two nodes with one BrowseName.
+enum class Name_Finding_Kind { Not_Stored, Repeated };
+struct Name_Finding {
+    Name_Finding_Kind kind = Name_Finding_Kind::Not_Stored;
+    std::vector<int> items; // indices into Data_Map::items, ascending
+    std::string served;     // the name as the device serves it, in UTF-8
+};
+// `name` as the device serves it.
+std::string Served_Name(std::string_view name);
+// Of the map's OPC UA items: first the names that change, then the names served more than once.
+std::vector<Name_Finding> OPC_UA_Name_Findings(const Data_Map& map);
 
 // The item of a finding that belongs to a window showing `sides`: the first such item, or -1.
 int Finding_Target(const Data_Map& map, const Map_Finding& finding, std::span<const Map_Side> sides);

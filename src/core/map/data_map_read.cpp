@@ -6,6 +6,7 @@
 #include "core/image/bank_writer.h"
 #include "core/image/image_reading.h"
 #include "core/image/row_values.h"
+#include "core/map/data_map_text.h"
 #include "core/tables/mqtt_tables.h"
 #include "core/tables/opc_ua_list.h"
 
@@ -183,6 +184,14 @@ Data_Map Build_Data_Map(const Map_Sources& sources) {
     Data_Map map = Compute_Data_Map(std::move(read.items));
     map.errors = std::move(read.errors);
     return map;
+}
+
+std::string OPC_UA_Name_Question(const Rule_Table& table, const Shared_State& state) {
+    const Data_Map map = Build_Data_Map({.opc_ua_table = &table});
+    std::string lines;
+    for (const Name_Finding& finding : OPC_UA_Name_Findings(map))
+        lines += "\n" + Name_Finding_Line(map, finding, state);
+    return lines.empty() ? std::string() : state.Text(1622) + lines + "\n\n" + state.Text(1623);
 }
 
 Data_Map Project_Data_Map(const std::string& project_dir) {

@@ -10,6 +10,7 @@
 // first one without type and the rules above the first one without topic, the enabled ones for
 // OPC UA. A file is read as far as its window holds rows: 250 variables, 1024 rules per list.
 
+#include "core/app/shared_state.h"
 #include "core/map/data_map.h"
 #include "core/tables/rule_table.h"
 
@@ -28,6 +29,10 @@ struct Map_Sources {
 // The items of every source and their findings. A file that cannot be read leaves its items out
 // and names itself in Data_Map::errors; a missing file has no items.
 Data_Map Build_Data_Map(const Map_Sources& sources);
+
+// The question the OPC UA variable list's OK asks when the device would not serve some of its
+// names as written (see OPC_UA_Name_Findings); empty when it serves them all.
+std::string OPC_UA_Name_Question(const Rule_Table& table, const Shared_State& state);
 
 // The map of a project folder's saved files.
 Data_Map Project_Data_Map(const std::string& project_dir);

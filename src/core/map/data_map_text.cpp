@@ -57,6 +57,14 @@ std::string Item_Text(const Map_Item& item, const Shared_State& state) {
            item.name + "\"";
 }
 
+std::string Name_Finding_Line(const Data_Map& map, const Name_Finding& finding, const Shared_State& state) {
+    std::string items;
+    for (const int index : finding.items)
+        items += (items.empty() ? "" : "; ") + Item_Text(map.items[static_cast<std::size_t>(index)], state);
+    const int text = finding.kind == Name_Finding_Kind::Not_Stored ? 1620 : 1621;
+    return Fill_Text(state.Text(text), {items, finding.served});
+}
+
 std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, const Shared_State& state,
                                std::size_t most, std::string_view separator) {
     std::string text;

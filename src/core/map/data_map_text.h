@@ -27,6 +27,8 @@ std::string Finding_Items_Text(const Data_Map& map, const Map_Finding& finding, 
 std::string Finding_Message(const Map_Finding& finding, const Shared_State& state);
 // bytes, items and message on one line.
 std::string Finding_Line(const Data_Map& map, const Map_Finding& finding, const Shared_State& state);
+// A name the device would not serve as written, with its rows: one line.
+std::string Name_Finding_Line(const Data_Map& map, const Name_Finding& finding, const Shared_State& state);
 // "Problems: 12   Notes: 3   Links: 40"
 std::string Summary_Text(const Data_Map& map, const Shared_State& state);
 

@@ -168,6 +168,12 @@ Twin_Options_Result Parse_Twin_Options(const std::vector<std::string>& args) {
             const auto count = text ? Whole_Number(*text, 1, Twin_Max_Count) : std::nullopt;
             if (!count) return {{}, "--count needs a number from 1 to " + std::to_string(Twin_Max_Count)};
             options.count = *count;
+        } else if (arg == "--max-sessions") {
+            const auto text = value_of(i);
+            const auto sessions = text ? Whole_Number(*text, 1, Twin_Max_Sessions) : std::nullopt;
+            if (!sessions)
+                return {{}, "--max-sessions needs a number from 1 to " + std::to_string(Twin_Max_Sessions)};
+            options.max_sessions = *sessions;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--same-client-id") {
@@ -225,6 +231,8 @@ std::vector<std::string> Twin_Node_Arguments(const std::filesystem::path& twin_d
     if (options.broker) args.insert(args.end(), {"--broker", *options.broker});
     if (options.opcua_port) args.insert(args.end(), {"--opcua-port", std::to_string(*options.opcua_port)});
     args.insert(args.end(), {"--listen", options.listen, "--count", std::to_string(options.count)});
+    if (options.max_sessions)
+        args.insert(args.end(), {"--max-sessions", std::to_string(*options.max_sessions)});
     if (options.json) args.push_back("--json");
     if (options.same_client_id) args.push_back("--same-client-id");
     if (!options.pki_dir.empty()) args.insert(args.end(), {"--pki", options.pki_dir});

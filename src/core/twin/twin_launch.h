@@ -14,6 +14,8 @@ namespace cfr {
 
 // Most twins one process runs with --count; 50 gateways is the load test the twin is made for.
 inline constexpr int Twin_Max_Count = 200;
+// Most OPC UA sessions one twin may be given with --max-sessions (the twin's default is 50).
+inline constexpr int Twin_Max_Sessions = 10000;
 
 struct Twin_Options {
     std::string project_dir;
@@ -22,6 +24,7 @@ struct Twin_Options {
     std::optional<int> opcua_port;     // --opcua-port N
     std::string listen = "127.0.0.1";  // --listen ADDR
     int count = 1;                     // --count N
+    std::optional<int> max_sessions;   // --max-sessions N: OPC UA sessions per twin
     bool json = false;                 // --json
     bool same_client_id = false;       // --same-client-id
     std::string pki_dir;               // --pki DIR: the OPC UA server's certificates and trust lists

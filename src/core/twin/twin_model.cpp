@@ -3,8 +3,11 @@
 #include "core/app/file_util.h"
 #include "core/app/report_text.h"
 #include "core/map/data_map.h"
+#include "core/map/data_map_read.h"
 
 #include <array>
+#include <filesystem>
+#include <utility>
 
 namespace cfr {
 namespace {
@@ -107,7 +110,8 @@ std::string Twin_MQTT_Format(std::uint32_t code) {
     return code < names.size() ? names[code] : "";
 }
 
-Twin_Model_Result Build_Twin_Model(const Inspection& inspection) {
+Twin_Model_Result Build_Twin_Model(const Inspection& inspection, const std::vector<Twin_Row>& rows,
+                                   const std::string& fleet_device) {
     Twin_Model_Result result;
     for (const Inspected_Bank& bank : inspection.banks)
         if (!bank.present) {
@@ -125,17 +129,25 @@ Twin_Model_Result Build_Twin_Model(const Inspection& inspection) {
 
     std::vector<std::string> variables;
     const std::int64_t n = f.Number(2, "Num_Var");
+    // Rows of a list saved after the last compile would name the wrong variables: all or none.
+    bool rows_match = std::cmp_equal(rows.size(), n);
+    for (std::int64_t i = 0; i < n && rows_match; ++i) {
+        const std::string& name = rows[static_cast<std::size_t>(i)].name;
+        const std::string stored = f.Text(2, "Variables[" + std::to_string(i) + "].Add_Name");
+        rows_match = stored == name || stored == Served_Name(name);
+    }
     for (std::int64_t i = 0; i < n && f.error.empty(); ++i) {
         const std::string prefix = "Variables[" + std::to_string(i) + "].";
         const auto code = static_cast<std::uint32_t>(f.Number(2, prefix + "VarType"));
-        variables.push_back(Json_Object()
-                                .Text("name", f.Text(2, prefix + "Add_Name"))
-                                .Number("type_code", code)
-                                .Text("type", Twin_OPC_UA_Type(code))
-                                .Number("position", f.Number(2, prefix + "Position"))
-                                .Number("length", f.Number(2, prefix + "Length"))
-                                .Flag("writable", (f.Number(2, prefix + "Options") & 1) != 0)
-                                .Str());
+        Json_Object variable;
+        variable.Text("name", f.Text(2, prefix + "Add_Name"))
+            .Number("type_code", code)
+            .Text("type", Twin_OPC_UA_Type(code))
+            .Number("position", f.Number(2, prefix + "Position"))
+            .Number("length", f.Number(2, prefix + "Length"))
+            .Flag("writable", (f.Number(2, prefix + "Options") & 1) != 0);
+        if (rows_match) variable.Number("row", rows[static_cast<std::size_t>(i)].row);
+        variables.push_back(variable.Str());
     }
 
     std::vector<std::string> subscribe;
@@ -212,15 +224,23 @@ Twin_Model_Result Build_Twin_Model(const Inspection& inspection) {
     result.json = "{\n  \"format\": " + std::to_string(Twin_Model_Format) +
                   ",\n  \"folder\": " + Json_String(inspection.folder) +
                   ",\n  \"device_name\": " + Json_String(f.Text(1, "Device_Name")) +
+                  (fleet_device.empty() ? "" : ",\n  \"fleet_device\": " + Json_String(fleet_device)) +
                   ",\n  \"data_array_bytes\": " + std::to_string(Data_Array_Bytes) +
                   ",\n  \"opcua\": " + opcua + ",\n  \"mqtt\": " + mqtt + "\n}\n";
     result.ok = true;
     return result;
 }
 
-Twin_Model_Result Twin_Model_Of_Folder(const std::string& dir) {
+Twin_Model_Result Twin_Model_Of_Folder(const std::string& dir, const std::string& fleet_device) {
     if (!Directory_Exists(dir)) return {false, "", "'" + dir + "' is not a folder"};
-    return Build_Twin_Model(Inspect_Image_Folder(dir));
+    // DIR is the project folder when it holds the bin folder, else the bin folder inside it.
+    std::filesystem::path bin = std::filesystem::path(dir).lexically_normal();
+    if (bin.filename().empty()) bin = bin.parent_path();
+    const std::string project = Directory_Exists(Join_Path(dir, "bin")) ? dir : bin.parent_path().string();
+    std::vector<Twin_Row> rows;
+    for (const Map_Item& item : Project_Data_Map(project).items)
+        if (item.side == Map_Side::OPC_UA) rows.push_back({item.row, item.name});
+    return Build_Twin_Model(Inspect_Image_Folder(dir), rows, fleet_device);
 }
 
 } // namespace cfr

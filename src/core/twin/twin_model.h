@@ -5,6 +5,7 @@
 #include "core/image/bank_inspector.h"
 
 #include <string>
+#include <vector>
 
 namespace cfr {
 
@@ -23,11 +24,22 @@ std::string Twin_OPC_UA_Type(std::uint32_t code);
 // The data format of a bank 3 format code ("INT"); empty for a code that is none.
 std::string Twin_MQTT_Format(std::uint32_t code);
 
-// The model of a decoded image. Refuses an image with a missing bank or any inconsistency, since the
-// twin would then run something the device would not get.
-Twin_Model_Result Build_Twin_Model(const Inspection& inspection);
+// A row of the configuration's OPC UA variable list that the device image holds (the enabled ones,
+// in order): the twin names a variable by its row, which the image does not know.
+struct Twin_Row {
+    int row = 0;
+    std::string name;
+};
 
-// The model of the banks in DIR (a project folder or its bin folder).
-Twin_Model_Result Twin_Model_Of_Folder(const std::string& dir);
+// The model of a decoded image. Refuses an image with a missing bank or any inconsistency, since the
+// twin would then run something the device would not get. `rows` are given to the variables when
+// they match the image's variables one for one (same count, same names); `fleet_device` names the
+// device of a fleet table the image was compiled for.
+Twin_Model_Result Build_Twin_Model(const Inspection& inspection, const std::vector<Twin_Row>& rows = {},
+                                   const std::string& fleet_device = {});
+
+// The model of the banks in DIR (a project folder or its bin folder), with the rows of the project's
+// saved variable list.
+Twin_Model_Result Twin_Model_Of_Folder(const std::string& dir, const std::string& fleet_device = {});
 
 } // namespace cfr

@@ -120,6 +120,10 @@ void TFOPC_UA_Server_Access::Btn_OKClick() {
     // The checks and their questions come first: the folder is locked only for the save itself.
     const Rule_Table& table = ASG->Table();
     if (!Controllo_dati(table, context.state, context.messages)) return;
+    // Names the device would serve otherwise (one byte per character, or one name twice).
+    if (const std::string names = OPC_UA_Name_Question(table, context.state);
+        !names.empty() && !context.messages.Question(names))
+        return;
     const int gap = Row_Cutting_Save(table);
     if (gap != 0 && !context.messages.Question(Format_Text(T(1430), {gap}))) return;
     if (Save_And_Record(context, "OPC UA variable list", 1, [&] {
