@@ -240,7 +240,8 @@ const std::vector<Command_Details>& Details() {
           {"compile", "checks, then compiles each device into `PROJECT_DIR/fleet/DEVICE/`"},
           {"twin",
            "checks, compiles, then runs the desk twin of every device in one process (Ctrl+C stops it)"},
-          {"--devices A,B", "compile or run only these devices (the whole table is still checked)"},
+          {"--devices A,B", "compile, run, show or update only these devices (the whole table is still "
+                            "checked)"},
           {"--broker URL | --configured-broker",
            "twin: the broker every twin connects to, or each device's own"},
           {"--opcua-port N",

@@ -161,6 +161,7 @@ std::vector<Device_Update> Update_Fleet(const Shared_State& state, const Fleet& 
             case Update_Outcome::Job_Not_Saved:
                 update.result = Device_Update_Result::Job_Not_Saved;
                 break;
+            case Update_Outcome::Stopped_No_Firmware: // the fleet does not ask
             case Update_Outcome::Updater_Not_Started:
                 update.result = Device_Update_Result::Updater_Not_Started;
                 break;

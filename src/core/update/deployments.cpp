@@ -45,7 +45,8 @@ std::string Deployment_Json(const Deployment_Record& record) {
     for (std::size_t i = 0; i < 3; ++i)
         out +=
             (i ? ",\"" : "\"") + std::string(Bank_File_Names[i]) + "\":" + Json_String(record.bank_sha256[i]);
-    out += "},\"firmware\":" + Json_String(record.firmware_sha256) + "}\n";
+    out += "},\"firmware\":" + Json_String(record.firmware_sha256) +
+           ",\"firmware_missing\":" + (record.firmware_missing ? "true" : "false") + "}\n";
     return out;
 }
 
@@ -105,6 +106,8 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
         const std::optional<std::string> firmware = Read_File(input.firmware_file, &why);
         if (!firmware) return fail(input.firmware_file, why);
         record.firmware_sha256 = Sha256_Hex(*firmware);
+    } else {
+        record.firmware_missing = true;
     }
     const Save_Result saved =
         Write_File_Atomic(Join_Path(building, Deployment_Record_File), Record_Text(record));
@@ -145,6 +148,8 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
             record.option_index = static_cast<int>(json.Integer("option", 0, INT_MAX));
             record.read_back = json.Bool("read_back");
             record.firmware_sha256 = json.String("firmware");
+            // Older records said so only by an empty hash.
+            record.firmware_missing = json.Bool("firmware_missing", record.firmware_sha256.empty());
             if (const Json_Value* banks = json.Member("banks"))
                 for (std::size_t i = 0; i < 3; ++i) record.bank_sha256[i] = banks->String(Bank_File_Names[i]);
         }
@@ -218,6 +223,7 @@ Update_Changes Changes_Since_Last_Update(const std::string& project_dir, std::st
     if (!last) return changes;
     changes.first = false;
     changes.last_time = last->time;
+    changes.last_user = last->user;
     changes.last_folder = last->folder;
     changes.diff = Diff_Configurations(Read_Configuration(last->folder), Read_Configuration(project_dir));
     return changes;

@@ -41,6 +41,7 @@ struct Deployment_Record {
     bool read_back = false;
     std::array<std::string, 3> bank_sha256; // empty for a bank that was not there
     std::string firmware_sha256;            // empty when the firmware file was not there
+    bool firmware_missing = false;          // the job named a firmware file that was not there
     std::vector<std::string> problems;      // files missing or unreadable, record.json not readable
 };
 
@@ -73,6 +74,7 @@ std::string Deployment_Json(const Deployment_Record& record);
 struct Update_Changes {
     bool first = true;     // no record for this address: the first update from here
     std::string last_time; // of the last record
+    std::string last_user;
     std::string last_folder;
     Config_Diff diff;
 };

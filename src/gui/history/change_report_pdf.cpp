@@ -53,14 +53,15 @@ std::string Write_Report_Layout_Pdf(const std::string& path, const Report_Layout
                 const Report_Line& line = lines[static_cast<std::size_t>(i)];
                 painter.setFont(line.bold ? bold : font);
                 const int indent = line.indent * 40;
-                const auto cell = [&](int x, int width, const QString& text) {
+                const auto cell = [&](int x, int width, const QString& text, Qt::TextElideMode elide) {
                     const QFontMetrics shown(painter.font(), &writer);
                     painter.drawText(QRect(x, y, width - 12, line_height), Qt::AlignLeft | Qt::AlignVCenter,
-                                     shown.elidedText(text, Qt::ElideRight, width - 12));
+                                     shown.elidedText(text, elide, width - 12));
                 };
-                cell(indent, what_width - indent, Q(line.what));
-                cell(what_width, value_width, Q(line.old_value));
-                cell(what_width + value_width, value_width, Q(line.new_value));
+                // Names that differ only at their end (the octets of an address) keep that end.
+                cell(indent, what_width - indent, Q(line.what), Qt::ElideMiddle);
+                cell(what_width, value_width, Q(line.old_value), Qt::ElideRight);
+                cell(what_width + value_width, value_width, Q(line.new_value), Qt::ElideRight);
                 y += line_height;
             }
         }

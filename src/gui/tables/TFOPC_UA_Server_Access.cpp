@@ -4,6 +4,7 @@
 #include "core/map/data_map_read.h"
 #include "core/tables/opc_ua_list.h"
 #include "gui/history/history_hooks.h"
+#include "gui/history/outside_edit.h"
 #include "gui/map/TFData_Map.h"
 #include "gui/tables/table_csv_actions.h"
 #include "gui/widgets/grid_find_bar.h"
@@ -103,6 +104,7 @@ void TFOPC_UA_Server_Access::Set_Lang() {
 }
 
 void TFOPC_UA_Server_Access::FormShow() {
+    shown = Take_Shown_File(context.state.OPC_UA_Server_File);
     const OPC_UA_Load_Result loaded = Reset_And_Load_OPC_UA(ASG->Table(), context.state);
     ASG->Refresh();
     ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
@@ -115,6 +117,8 @@ void TFOPC_UA_Server_Access::FormShow() {
 }
 
 void TFOPC_UA_Server_Access::Btn_OKClick() {
+    if (!Confirm_Replace_Changed(context, "OPC UA variable list", shown, context.state.OPC_UA_Server_File))
+        return;
     if (!Confirm_And_Save_OPC_UA(ASG->Table(), context.state, context.messages)) return;
     Record_Window_Save(context, "OPC UA variable list", 1);
     accept();
