@@ -13,6 +13,7 @@
 #include "core/fleet/fleet_job.h"
 #include "core/fleet/fleet_keys.h"
 #include "core/fleet/fleet_update.h"
+#include "core/lang/count_texts.h"
 #include "core/lang/text_table.h"
 #include "core/twin/twin_model.h"
 #include "core/update/icmp_echo_client.h"
@@ -163,9 +164,10 @@ int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool pi
     bool silent = false;
     for (const Device_Status& device : devices) {
         out << device.device << ' ' << device.address << ": "
-            << (device.updated ? Fill_Text(state.Text(2134), {device.last_time, device.last_user,
-                                                              std::to_string(device.changes)})
-                               : state.Text(2133));
+            << (device.updated
+                    ? Fill_Text(state.Text(Count_Text_Index(2134, device.changes)),
+                                {device.last_time, device.last_user, std::to_string(device.changes)})
+                    : state.Text(2133));
         if (device.updated && !device.last_ok) out << " (" << device.last_outcome << ')';
         if (device.answers) out << "; " << state.Text(*device.answers ? 2131 : 2132);
         if (device.answers && !*device.answers) silent = true;

@@ -326,8 +326,8 @@ const std::vector<Command_Details>& Details() {
           {"twin",
            "checks, compiles, then runs the desk twin of every device in one process (Ctrl+C stops it)"},
           {"--devices A,B",
-           "compile or run only these devices, named without regard to letter case (the whole table is still "
-           "checked)"},
+           "compile, run, show or update only these devices, named without regard to letter case (the whole "
+           "table is still checked)"},
           {"--broker URL | --configured-broker",
            "twin: the broker every twin connects to, or each device's own"},
           {"--opcua-port N",

@@ -1,6 +1,7 @@
 // Count messages say "1 cell", "1 row", "1 day" for one, in every shipped language.
 
 #include "core/app/text_util.h"
+#include "core/fleet/fleet.h"
 #include "core/lang/count_texts.h"
 #include "core/lang/default_texts.h"
 #include "core/lang/lang_check.h"
@@ -158,6 +159,29 @@ TEST(Count_Texts, The_Command_Lines_English_Counts) {
                   .find("1 text the program shows is not in the file and stays in English: 15"),
               std::string::npos)
         << Lang_Check_Text(Check_Language(all_but_one), "y.lng");
+}
+
+// The fleet's tallies and a device's change count read right for one, in German too.
+TEST(Count_Texts, Fleet_Counts_Of_One_Are_Singular) {
+    Shared_State state;
+    Fill_Default_Texts(state);
+    Load_Language_File(std::filesystem::path(CFR117_LANG_SOURCE_DIR) / "Deutsch.lng", state);
+    const struct {
+        int text;
+        std::size_t devices;
+        std::size_t failed;
+        const char* expected;
+    } cases[] = {
+        {2125, 1, 0, "1 Gerät: 1 bestanden, 0 fehlgeschlagen"},
+        {2125, 2, 1, "2 Geräte: 1 bestanden, 1 fehlgeschlagen"},
+        {2140, 1, 1, "1 Gerät: 0 aktualisiert, 1 nicht aktualisiert"},
+        {2140, 3, 0, "3 Geräte: 3 aktualisiert, 0 nicht aktualisiert"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fleet_Tally(state, c.text, c.devices, c.failed), c.expected);
+    EXPECT_EQ(Fill_Text(state.Text(Count_Text_Index(2134, 1)), {"t", "anna", "1"}),
+              "letzte Aktualisierung t durch anna, seitdem 1 Änderung");
+    EXPECT_EQ(Fill_Text(state.Text(Count_Text_Index(2134, 4)), {"t", "anna", "4"}),
+              "letzte Aktualisierung t durch anna, seitdem 4 Änderungen");
 }
 
 } // namespace

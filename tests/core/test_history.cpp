@@ -7,6 +7,7 @@
 #include "core/history/history.h"
 #include "core/tables/mqtt_tables.h"
 #include "core/update/deployments.h"
+#include "core/update/device_update.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +481,46 @@ TEST_F(Deployment_Test, RecordHoldsFilesAndFingerprints) {
     EXPECT_EQ(record.firmware_sha256, Sha256_Hex("firmware"));
     EXPECT_EQ(Read_Text(std::filesystem::path(written.folder) / "Ethernet_Update.xml"), "<job/>");
     EXPECT_EQ(std::filesystem::path(written.folder).filename().string().substr(16), "-192.168.2.205");
+}
+
+TEST_F(Deployment_Test, RecordSaysWhenTheFirmwareFileWasNotThere) {
+    std::filesystem::remove(program / "SimR117.sim");
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    ASSERT_TRUE(written.ok) << written.error;
+    const Deployment_Record record = Read_Deployment_Record(written.folder);
+    EXPECT_TRUE(record.firmware_missing);
+    EXPECT_NE(
+        Read_Text(std::filesystem::path(written.folder) / "record.json").find("\"firmware_missing\":true"),
+        std::string::npos);
+    // With the file there the record says so too.
+    Write_Text(program / "SimR117.sim", "firmware");
+    const Deployment_Write_Result whole = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 1));
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_FALSE(Read_Deployment_Record(whole.folder).firmware_missing);
+}
+
+TEST_F(Deployment_Test, MissingFirmwareFileOnlyForOptionsThatSendFirmware) {
+    Shared_State state;
+    state.Master_Dir = program.str();
+    const std::string firmware = (program / "SimR117.sim").string();
+    struct Case {
+        int option;
+        bool file_there;
+        std::string missing;
+    };
+    const Case cases[] = {
+        {Firmware_And_Configuration, true, ""},
+        {Firmware_And_Configuration, false, firmware},
+        {Firmware_Only, true, ""},
+        {Firmware_Only, false, firmware},
+        {Configuration_Only, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.option) + (c.file_there ? " there" : " missing"));
+        std::filesystem::remove(program / "SimR117.sim");
+        if (c.file_there) Write_Text(program / "SimR117.sim", "firmware");
+        EXPECT_EQ(Missing_Firmware_File(state, c.option), c.missing);
+    }
 }
 
 TEST_F(Deployment_Test, LastRecordPerAddress) {

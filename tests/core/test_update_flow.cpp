@@ -1,4 +1,5 @@
 #include "core/app/file_util.h"
+#include "core/app/text_util.h"
 #include "core/lang/text_table.h"
 #include "core/update/deployments.h"
 #include "core/update/device_update.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -151,6 +153,85 @@ TEST(Run_Ethernet_Update, A_Record_That_Cannot_Be_Written_Is_Told_After_The_Upda
     EXPECT_EQ(messages.shown[0].kind, "warning");
     EXPECT_TRUE(messages.shown[0].text.starts_with(state.Text(2001))) << messages.shown[0].text;
     EXPECT_EQ(starter.started.size(), 1u);
+}
+
+TEST(Run_Ethernet_Update, A_Missing_Firmware_File_Is_Asked_About_Before_The_Updater_Starts) {
+    const struct {
+        const char* name;
+        int option;
+        bool firmware_there;
+        std::deque<bool> answers;
+        bool asked;
+        Update_Outcome outcome;
+    } cases[] = {
+        {"firmware there", Firmware_And_Configuration, true, {}, false, Update_Outcome::Updater_Ended},
+        {"missing, stop",
+         Firmware_And_Configuration,
+         false,
+         {false},
+         true,
+         Update_Outcome::Stopped_No_Firmware},
+        {"missing, go on", Firmware_And_Configuration, false, {true}, true, Update_Outcome::Updater_Ended},
+        {"missing, firmware only, stop",
+         Firmware_Only,
+         false,
+         {false},
+         true,
+         Update_Outcome::Stopped_No_Firmware},
+        {"missing, configuration only", Configuration_Only, false, {}, false, Update_Outcome::Updater_Ended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Temp_Dir dir;
+        Shared_State state;
+        Fill_Default_Texts(state);
+        state.Program_Dir = dir.str();
+        Set_Program_Folders(state);
+        state.Active_Project_Dir = Join_Path(state.Projects_Dir, "Plant");
+        std::filesystem::create_directories(state.Master_Dir);
+        const std::string firmware = Join_Path(state.Master_Dir, Firmware_File_Name);
+        if (c.firmware_there) test::Write_Text(firmware, "firmware");
+        test::Write_Text(dir / "Ethernet_Update.xml", "<job before/>");
+        Fake_Clock clock;
+        Fake_Gateway gateway(clock, {1, 1});
+        test::Counting_Pump events(clock);
+        test::Fake_Starter starter(clock, 10);
+        test::Fake_Message_Box messages;
+        messages.answers = c.answers;
+        Update_Ports ports{gateway, clock, events, starter, nullptr, messages, {}};
+        Update_Choice choice{"127.0.0.1", c.option, true};
+        choice.ask_missing_firmware = true;
+        EXPECT_EQ(Run_Ethernet_Update(state, choice, ports), c.outcome);
+        const std::vector<Shown_Message> question{{"question", Fill_Text(state.Text(3001), {firmware})}};
+        EXPECT_EQ(messages.shown, c.asked ? question : std::vector<Shown_Message>{});
+        const bool stopped = c.outcome == Update_Outcome::Stopped_No_Firmware;
+        EXPECT_EQ(starter.started.empty(), stopped);
+        // Stopped: the old job file stays as it was and nothing is recorded.
+        EXPECT_EQ(test::Read_Text(dir / "Ethernet_Update.xml") == "<job before/>", stopped);
+        EXPECT_EQ(Last_Deployment(state.Active_Project_Dir, "127.0.0.1").has_value(), !stopped);
+    }
+}
+
+// Without the dialog's question (the fleet's updates) the update goes on as before.
+TEST(Run_Ethernet_Update, Only_The_Dialog_Asks_About_The_Firmware) {
+    test::Temp_Dir dir;
+    Shared_State state;
+    Fill_Default_Texts(state);
+    state.Program_Dir = dir.str();
+    Set_Program_Folders(state);
+    state.Active_Project_Dir = Join_Path(state.Projects_Dir, "Plant");
+    Fake_Clock clock;
+    Fake_Gateway gateway(clock, {1, 1});
+    test::Counting_Pump events(clock);
+    test::Fake_Starter starter(clock, 10);
+    test::Fake_Message_Box messages;
+    Update_Ports ports{gateway, clock, events, starter, nullptr, messages, {}};
+    EXPECT_EQ(Run_Ethernet_Update(state, {"127.0.0.1", Firmware_And_Configuration, true}, ports),
+              Update_Outcome::Updater_Ended);
+    EXPECT_TRUE(messages.shown.empty());
+    const std::optional<Deployment_Record> record = Last_Deployment(state.Active_Project_Dir, "127.0.0.1");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->firmware_missing);
 }
 
 // The fake gateway's clock, but the updater's wait also passes in real time for a real process.

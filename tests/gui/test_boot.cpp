@@ -1,5 +1,6 @@
 // The update dialog driven like a user would: only the fake echo client answers, nothing is sent.
 
+#include "core/app/text_util.h"
 #include "gui/update/TFBoot.h"
 #include "gui/update/TFUpdate_Progress.h"
 #include "gui_test_support.h"
@@ -119,7 +120,8 @@ private slots:
     }
 
     void A_Missing_Updater_Is_Reported_After_The_Job_File_Is_Written() {
-        Test_Configurator configurator;
+        Test_Configurator configurator(
+            cfr::test::Files{std::pair<std::string, std::string>("MASTER/SimR117.sim", "firmware")});
         TFBoot* boot = Show_Boot(configurator);
         Set_Boxes(boot, {"127", "0", "0", "001"});
         boot->Btn_Update->click();
@@ -135,7 +137,8 @@ private slots:
     }
 
     void The_Updater_Runs_Behind_A_Progress_Window() {
-        Test_Configurator configurator;
+        Test_Configurator configurator(
+            cfr::test::Files{std::pair<std::string, std::string>("MASTER/SimR117.sim", "firmware")});
         const std::string marker = configurator.Program_Dir() + "/updater_ran";
         Write_Updater(configurator, "sleep 1.5\necho ran > '" + marker + "'\n");
         TFBoot* boot = Show_Boot(configurator);
@@ -162,6 +165,40 @@ private slots:
         QVERIFY(!boot->F_Update_Progress->isVisible());
         QVERIFY(boot->isVisible());
         QVERIFY(boot->Btn_Update->isEnabled());
+    }
+
+    void A_Missing_Firmware_File_Is_Asked_About_Before_The_Updater() {
+        Test_Configurator configurator;
+        const std::string marker = configurator.Program_Dir() + "/updater_ran";
+        Write_Updater(configurator, "echo ran > '" + marker + "'\n");
+        const std::string firmware = configurator.state.Master_Dir + "/SimR117.sim";
+        TFBoot* boot = Show_Boot(configurator);
+        Set_Boxes(boot, {"127", "0", "0", "1"});
+        QCOMPARE(boot->CB_Update_Options->currentIndex(), 0); // firmware and configuration
+
+        // Stop: no job file, no updater, the dialog stays.
+        boot->Btn_Update->click();
+        QCOMPARE(configurator.messages.shown.size(), std::size_t{1});
+        QCOMPARE(configurator.messages.shown[0].kind, std::string("question"));
+        QCOMPARE(configurator.messages.shown[0].text,
+                 cfr::Fill_Text(configurator.state.Text(3001), {firmware}));
+        QVERIFY(!QFile::exists(QString::fromStdString(configurator.Program_Dir() + "/Ethernet_Update.xml")));
+        QVERIFY(!QFile::exists(QString::fromStdString(marker)));
+        QVERIFY(boot->isVisible());
+        QVERIFY(boot->Btn_Update->isEnabled());
+
+        // Go on without the firmware: the updater runs.
+        configurator.messages.answers = {true};
+        boot->Btn_Update->click();
+        QCOMPARE(configurator.messages.shown.size(), std::size_t{2});
+        QVERIFY(QFile::exists(QString::fromStdString(marker)));
+
+        // With only the configuration to send nothing is asked.
+        QFile::remove(QString::fromStdString(marker));
+        boot->CB_Update_Options->setCurrentIndex(2);
+        boot->Btn_Update->click();
+        QCOMPARE(configurator.messages.shown.size(), std::size_t{2});
+        QVERIFY(QFile::exists(QString::fromStdString(marker)));
     }
 
     void Change_Language_Relabels_The_Dialog() {

@@ -2,6 +2,7 @@
 // with its changes side by side, the keyboard moves between entries, "Compare with..." and "Save as
 // PDF"; and the update dialog's count of the changes since the last update of an address.
 
+#include "core/app/file_util.h"
 #include "core/app/projects.h"
 #include "core/history/history.h"
 #include "core/params/par_gen_file.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 #include <filesystem>
@@ -244,6 +246,112 @@ private slots:
         history->hide();
     }
 
+    // A fleet device's record is compared with that device's own configuration, not with the
+    // template's placeholders; both sides say when and by whom.
+    void A_Fleet_Devices_Deployment_Is_Compared_With_Its_Own_Configuration() {
+        Test_Configurator c;
+        Open_Plant(c);
+        const std::string& dir = c.state.Active_Project_Dir;
+        Par_Values values = Par_Defaults();
+        values[Par("NTP_Poll_Time")] = "5";
+        values[Par("MQTT_Client_ID")] = "gw-{{Line}}";
+        QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
+        QVERIFY(Write_File_Atomic(Join_Path(dir, "Fleet.csv"), "Device,Address,Line\nL1,127.0.9.1,a1\n").ok);
+        gui::Note_Outside_Change(c.context, "Open configuration");
+
+        // What the fleet's update of L1 sent: the template with L1's values.
+        const std::filesystem::path device = std::filesystem::path(c.Program_Dir()) / "device";
+        std::filesystem::create_directories(device);
+        values[Par("MQTT_Client_ID")] = "gw-a1";
+        QVERIFY(Save_ParGen_File(device / "ParGen.xml", values).ok);
+        for (const char* file : {"OPC_UA_Server.xml", "MQTT_Set_Topic.xml"})
+            if (File_Exists(Join_Path(dir, file)))
+                std::filesystem::copy_file(Join_Path(dir, file), device / file);
+        Deployment_Input deployed;
+        deployed.address = "127.0.9.1";
+        deployed.who = {"anna", "desk"};
+        const Deployment_Write_Result written = Write_Deployment_Record(device.string(), deployed);
+        QVERIFY(written.ok);
+        std::filesystem::create_directories(std::filesystem::path(dir) / "deployments");
+        const std::filesystem::path record =
+            std::filesystem::path(dir) / "deployments" / std::filesystem::path(written.folder).filename();
+        std::filesystem::rename(written.folder, record);
+
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        QCOMPARE(history->TV_Deployments->topLevelItemCount(), 1);
+        history->TV_Deployments->setFocus();
+        history->TV_Deployments->setCurrentItem(history->TV_Deployments->topLevelItem(0));
+        QCOMPARE(history->TV_Changes->Change_Count(), 0);
+        const QString caption = history->L_Changes->text();
+        QVERIFY2(caption.contains(QStringLiteral("L1 (Fleet.csv)")), qPrintable(caption));
+        const History_Read entries = Read_History(dir);
+        QVERIFY(!entries.entries.empty());
+        const Deployment_Record read = Read_Deployment_Record(record.string());
+        // Before: the record's time and user; after: the last entry's.
+        QVERIFY2(caption.contains(QString::fromStdString(read.time + "  anna")), qPrintable(caption));
+        QVERIFY2(caption.contains(QString::fromStdString(entries.entries.back().time + "  " +
+                                                         entries.entries.back().user)),
+                 qPrintable(caption));
+        history->hide();
+    }
+
+    void The_History_Window_Shrinks_And_Its_Panes_Resize() {
+        Test_Configurator c;
+        Open_Plant(c);
+        gui::TFHistory* history = c.context.dialogs.FHistory;
+        history->show();
+        QApplication::processEvents();
+        QVERIFY(history->minimumWidth() < 1000);
+        QVERIFY(history->minimumHeight() < 640);
+        history->resize(history->minimumSize());
+        QApplication::processEvents();
+        QCOMPARE(history->size(), history->minimumSize());
+        QVERIFY(history->TV_Changes->isVisible());
+        QVERIFY(history->TV_Changes->width() > 0 && history->TV_Entries->width() > 0);
+
+        // Dragging the handle between the lists and the changes widens the changes.
+        history->resize(1000, 640);
+        QApplication::processEvents();
+        const int before = history->TV_Changes->width();
+        QSplitterHandle* handle = history->SP_Main->handle(1);
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start - QPoint(150, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(150, 0));
+        QApplication::processEvents();
+        QVERIFY2(history->TV_Changes->width() > before + 100,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(history->TV_Changes->width())));
+        history->hide();
+    }
+
+    // Names that differ only in their end stay apart when the column is narrow.
+    void Long_Names_Keep_Their_End_And_Show_Whole_As_A_Hint() {
+        Test_Configurator c;
+        gui::Changes_View view(nullptr, c.state, QStringLiteral("TV_Changes"));
+        std::vector<Change> changes;
+        for (const char* name : {"Eth_Conn_Primary_DNS_Octet_1", "Eth_Conn_Primary_DNS_Octet_2"}) {
+            Change change;
+            change.section = Diff_Section::Parameters;
+            change.kind = Change_Kind::Changed;
+            change.key = name;
+            change.fields = {{"value", "1", "2"}};
+            changes.push_back(change);
+        }
+        view.Show_Changes(changes);
+        view.setColumnWidth(0, 160);
+        QTreeWidgetItem* first = view.topLevelItem(0)->child(0);
+        QTreeWidgetItem* second = view.topLevelItem(0)->child(1);
+        QCOMPARE(first->toolTip(0), first->text(0));
+        const QFontMetrics metrics(view.font());
+        const auto shown = [&](const QTreeWidgetItem* item) {
+            return metrics.elidedText(item->text(0), view.textElideMode(), 160 - view.indentation());
+        };
+        QVERIFY(shown(first).contains(QStringLiteral("\u2026")));
+        QVERIFY(shown(first) != shown(second));
+    }
+
     void The_Update_Dialog_Counts_The_Changes_Of_Its_Address() {
         Test_Configurator c;
         Open_Plant(c);
@@ -264,6 +372,7 @@ private slots:
         QVERIFY(Save_ParGen_File(c.state.ParGen_File, values).ok);
         Deployment_Input deployed;
         deployed.address = "127.0.0.1";
+        deployed.who = {"anna", "desk"};
         QVERIFY(Write_Deployment_Record(c.state.Active_Project_Dir, deployed).ok);
         values[Par("MQTT_Client_ID")] = "moved-on";
         values[Par("NTP_Server_URL")] = "pool.ntp.org";
@@ -280,13 +389,24 @@ private slots:
         boot->E_IP4->setText(QStringLiteral("1"));
 
         int shown = -1;
+        QString sides;
         When_Modal([&](QWidget* dialog) {
             auto* changes = qobject_cast<gui::TFChanges*>(dialog);
             if (changes) shown = changes->TV_Changes->Change_Count();
+            if (changes) sides = changes->L_Sides->text();
             dialog->close();
         });
         boot->Btn_Update_Changes->click();
         QCOMPARE(shown, 2);
+        // Each side with its time and user: the last update's, and the last entry of the history.
+        const QStringList lines = sides.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(QStringLiteral("  anna")), qPrintable(sides));
+        const History_Read read = Read_History(c.state.Active_Project_Dir);
+        QVERIFY(!read.entries.empty());
+        const History_Entry& last = read.entries.back();
+        QVERIFY2(lines[1].endsWith(QString::fromStdString("  " + last.time + "  " + last.user)),
+                 qPrintable(sides));
         boot->hide();
     }
 };

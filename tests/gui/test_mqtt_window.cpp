@@ -4,6 +4,7 @@
 #include "core/app/file_util.h"
 #include "core/app/projects.h"
 #include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "gui/tables/TFMQTT_Set_Topic.h"
 #include "gui/tables/TFTopicTemplate.h"
 #include "gui_test_support.h"
@@ -343,6 +344,27 @@ private slots:
         QCOMPARE(window->PageControl1->currentWidget(), window->TS_MQTT_Subscribe);
         QCOMPARE(window->ACG_Sub->Current_Cell(), (Cell_Pos{1, 1}));
         QVERIFY(window->isVisible());
+    }
+
+    void OK_Asks_Before_Replacing_Topics_Written_Meanwhile() {
+        Open(); // no topics file yet
+        const std::string outside = "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"outside\"/></MQTT_Publish>"
+                                    "<MQTT_Subscribe/></MQTT_Set_Topic>";
+        Write_Text(File(), outside);
+
+        QTest::mouseClick(window->Btn_OK, Qt::LeftButton); // answered No
+        QCOMPARE(Last_Message().kind, std::string("question"));
+        QCOMPARE(Last_Message().text, cfr::Fill_Text(app->state.Text(3000), {File()}));
+        QVERIFY(window->isVisible());
+        QCOMPARE(Read_Text(File()), outside);
+        const cfr::History_Read history = cfr::Read_History(app->state.Active_Project_Dir);
+        QVERIFY(!history.entries.empty());
+        QCOMPARE(history.entries.back().source, std::string("MQTT topics window"));
+
+        app->messages.answers = {true};
+        QTest::mouseClick(window->Btn_OK, Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QVERIFY(Read_Text(File()).find("outside") == std::string::npos);
     }
 
     void Load_And_Save_Failures_Name_The_File() {

@@ -1,7 +1,10 @@
 // The OPC UA variable list window, driven offscreen: the Type drop-down, OK with its checks and
 // its question, copy and paste between rows, and what a showing does.
 
+#include "core/app/file_util.h"
 #include "core/app/projects.h"
+#include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "core/tables/opc_ua_list.h"
 #include "gui/tables/TFOPC_UA_Server_Access.h"
 #include "gui_test_support.h"
@@ -167,6 +170,30 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(window->result(), int(QDialog::Accepted));
         QVERIFY(File_Text().contains(R"(<row Enable="N" Type="Float" Position="2000" Length="4")"));
+    }
+
+    void OK_Asks_Before_Replacing_A_List_Written_Meanwhile() {
+        Show(); // no list yet
+        const std::string outside =
+            "<OPC_UA_Server><row Enable=\"Y\" Type=\"Int\" Position=\"4\" Length=\"2\" "
+            "Name=\"Outside\"/></OPC_UA_Server>";
+        QVERIFY(cfr::Write_File_Atomic(app->state.OPC_UA_Server_File, outside).ok);
+
+        Click(window->Btn_OK); // answered No
+        QCOMPARE(app->messages.shown.size(), size_t(1));
+        QCOMPARE(app->messages.shown[0].kind, std::string("question"));
+        QCOMPARE(app->messages.shown[0].text,
+                 cfr::Fill_Text(app->state.Text(3000), {app->state.OPC_UA_Server_File}));
+        QVERIFY(window->isVisible());
+        QCOMPARE(File_Text(), QString::fromStdString(outside));
+        const cfr::History_Read history = cfr::Read_History(app->state.Active_Project_Dir);
+        QVERIFY(!history.entries.empty());
+        QCOMPARE(history.entries.back().source, std::string("OPC UA variable list"));
+
+        app->messages.answers = {true};
+        Click(window->Btn_OK);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!File_Text().contains(QStringLiteral("Outside")));
     }
 
     void Copy_Then_Paste_Between_Rows() {

@@ -3,6 +3,7 @@
 #include "../core/file_size_limit.h"
 #include "core/app/projects.h"
 #include "core/app/text_util.h"
+#include "core/history/history.h"
 #include "core/params/par_gen_file.h"
 #include "gui/params/TFParGen.h"
 #include "gui_test_support.h"
@@ -140,6 +141,49 @@ private slots:
         QCOMPARE(Read_ParGen(), before);
         Show();
         QCOMPARE(Edit("E_MQTT_Server")->text(), QStringLiteral("broker.local"));
+    }
+
+    void Ok_Records_A_Change_Made_On_Disk_And_Asks_Before_Replacing_It() {
+        const std::string& dir = configurator->state.Active_Project_Dir;
+        Write_ParGen("<MQTT_Server_URL>broker.local</MQTT_Server_URL><NTP_Poll_Time>5</NTP_Poll_Time>");
+        QVERIFY(Note_Outside_Changes(dir, "open").ok); // the history as opening the configuration starts it
+        Show();
+        // Another program edits the file while the window shows it.
+        Write_ParGen("<MQTT_Server_URL>edited.local</MQTT_Server_URL><NTP_Poll_Time>5</NTP_Poll_Time>");
+        const std::string edited = Read_ParGen();
+
+        // No: the edit is in the history, the file and the window keep what they hold.
+        Find<QPushButton>("Btn_OK")->click();
+        QCOMPARE(Messages().size(), std::size_t{1});
+        QCOMPARE(Messages().back().kind, std::string("question"));
+        QCOMPARE(Messages().back().text, Fill_Text(configurator->state.Text(3000), {File()}));
+        QVERIFY(window->isVisible());
+        QCOMPARE(Read_ParGen(), edited);
+        QCOMPARE(Edit("E_MQTT_Server")->text(), QStringLiteral("broker.local"));
+        History_Read history = Read_History(dir);
+        QVERIFY(!history.entries.empty());
+        QCOMPARE(history.entries.back().kind, std::string(History_Kind_Outside));
+        QCOMPARE(history.entries.back().source, std::string("Parameters window"));
+        QCOMPARE(history.entries.back().changes.size(), std::size_t{1});
+        const std::size_t recorded = history.entries.size();
+
+        // Yes: the window's values replace the file, and that save is an entry of its own.
+        configurator->messages.answers = {true};
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Accepted));
+        QVERIFY(Read_ParGen().find("<MQTT_Server_URL>broker.local<") != std::string::npos);
+        history = Read_History(dir);
+        QCOMPARE(history.entries.size(), recorded + 1);
+        QCOMPARE(history.entries.back().kind, std::string(History_Kind_Save));
+    }
+
+    void Ok_Does_Not_Ask_When_The_File_Is_As_Shown() {
+        Write_ParGen("<MQTT_Server_URL>broker.local</MQTT_Server_URL><NTP_Poll_Time>5</NTP_Poll_Time>");
+        Show();
+        Find<QPushButton>("Btn_OK")->click();
+        QVERIFY(Messages().empty());
+        QVERIFY(!window->isVisible());
     }
 
     void Values_The_Window_Cannot_Show_Are_Saved_Unchanged() {

@@ -34,10 +34,31 @@ const char* Kind_Name(Change_Kind kind) {
     return "changed";
 }
 
-std::string Row_Text(const Change& change) {
+std::string Row_Text(const Change& change, const Shared_State& state) {
     if (change.old_row && change.new_row && change.old_row != change.new_row)
-        return "row " + std::to_string(change.old_row) + " -> " + std::to_string(change.new_row);
-    return "row " + std::to_string(change.new_row ? change.new_row : change.old_row);
+        return Fill_Text(state.Text(3011), {std::to_string(change.old_row), std::to_string(change.new_row)});
+    return Fill_Text(state.Text(3010), {std::to_string(change.new_row ? change.new_row : change.old_row)});
+}
+
+// What made an entry, in the reader's language: the windows and the program's own steps by their
+// texts, a command as "check (command line)".
+struct Source_Text {
+    std::string_view source;
+    int text;
+};
+constexpr Source_Text Source_Texts[] = {
+    {"Parameters window", 3002}, {"OPC UA variable list", 3003}, {"MQTT topics window", 3004},
+    {"History window", 3005},    {"Open configuration", 3006},   {"New configuration", 3007},
+    {"Update device", 3008},
+};
+constexpr std::string_view Command_Line_Suffix = " (command line)";
+
+std::string Source_Name(std::string_view source, const Shared_State& state) {
+    for (const Source_Text& known : Source_Texts)
+        if (source == known.source) return Trim(state.Text(known.text));
+    if (source.ends_with(Command_Line_Suffix))
+        return Fill_Text(state.Text(3009), {source.substr(0, source.size() - Command_Line_Suffix.size())});
+    return std::string(source);
 }
 
 } // namespace
@@ -66,7 +87,7 @@ std::string Change_Title(const Change& change, const Shared_State& state) {
     }
     const std::string key = change.key.empty() ? "(no name)" : Value_Text(change.key, 80);
     if (!change.old_row && !change.new_row) return key; // a record of the banks
-    return key + " (" + Row_Text(change) + ")";
+    return key + " (" + Row_Text(change, state) + ")";
 }
 
 std::string Field_Text(const Field_Change& field, Change_Kind kind) {
@@ -233,9 +254,9 @@ std::vector<Change_Row> Change_Rows(const std::vector<Change>& changes, const Sh
 }
 
 std::string History_Entry_Title(std::string_view kind, std::string_view source, const Shared_State& state) {
-    if (kind == "save") return state.Text(2025) + std::string(source);
-    if (kind == "outside") return state.Text(2026) + std::string(source);
-    if (kind == "redact") return state.Text(2046) + std::string(source);
+    if (kind == "save") return state.Text(2025) + Source_Name(source, state);
+    if (kind == "outside") return state.Text(2026) + Source_Name(source, state);
+    if (kind == "redact") return state.Text(2046) + Source_Name(source, state);
     return Trim(state.Text(2027));
 }
 

@@ -8,6 +8,7 @@
 #include "core/fleet/fleet_keys.h"
 #include "core/fleet/placeholders.h"
 #include "core/image/USaveBincc.h"
+#include "core/lang/count_texts.h"
 #include "core/params/par_gen_check.h"
 #include "core/params/par_gen_file.h"
 
@@ -292,7 +293,7 @@ std::string Template_Placeholder_Names(const std::string& folder) {
 }
 
 std::string Fleet_Tally(const Shared_State& state, int text, std::size_t devices, std::size_t failed) {
-    return Fill_Text(state.Text(text),
+    return Fill_Text(state.Text(Count_Text_Index(text, static_cast<long long>(devices))),
                      {std::to_string(devices), std::to_string(devices - failed), std::to_string(failed)});
 }
 

@@ -14,6 +14,9 @@ constexpr Count_Text_Pair Singulars[] = {
     {1537, 1702}, // "%d cells replaced"
     {1540, 1701}, // "... and %d more cells."
     {2879, 1704}, // "Replace the Topics of the shown table with the %d rows of the file?"
+    {2125, 3017}, // "%1 devices: %2 passed, %3 failed"
+    {2134, 3018}, // "last update %1 by %2, %3 changes since"
+    {2140, 3019}, // "%1 devices: %2 updated, %3 not updated"
 };
 
 } // namespace

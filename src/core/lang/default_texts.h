@@ -34,6 +34,9 @@ std::span<const Default_Text> Default_Texts_History();
 // 2800-2999: MQTT topic tables and topic templates.
 std::span<const Default_Text> Default_Texts_Mqtt();
 
+// 3000-3099: texts added later to the windows: changed files, missing firmware, comparisons.
+std::span<const Default_Text> Default_Texts_Windows();
+
 // Every block above, in index order: what fills the text table and what translators see.
 std::span<const std::span<const Default_Text>> Default_Text_Blocks();
 

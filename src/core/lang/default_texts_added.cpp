@@ -33,7 +33,7 @@ std::span<const std::span<const Default_Text>> Default_Text_Blocks() {
     static const std::span<const Default_Text> blocks[] = {
         Default_Texts_App(),     Default_Texts_Params(), Default_Texts_Update(), Default_Texts_Tables(),
         Default_Texts_Edit(),    Default_Texts_Twin(),   Default_Texts_Added(),  Default_Texts_Messages(),
-        Default_Texts_History(), Default_Texts_Fleet(),  Default_Texts_Mqtt(),
+        Default_Texts_History(), Default_Texts_Fleet(),  Default_Texts_Mqtt(),   Default_Texts_Windows(),
     };
     return blocks;
 }

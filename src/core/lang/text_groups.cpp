@@ -36,7 +36,8 @@ constexpr Text_Group groups[] = {
     {2250, 2799, "Texts 2250-2799"},
     {2800, 2899, "MQTT topic tables"},
     {2900, 2999, "Topic template"},
-    {3000, Default_Text_Table_Size - 1, "Texts 3000-4199"},
+    {3000, 3099, "Windows: later additions"},
+    {3100, Default_Text_Table_Size - 1, "Texts 3100-4199"},
 };
 
 // Texts of the table that this model never shows: steps of the family's larger models.

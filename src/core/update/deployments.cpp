@@ -100,7 +100,7 @@ std::string Deployment_Json(const Deployment_Record& record) {
     if (record.history_seq > 0)
         out += ",\"history\":{\"seq\":" + std::to_string(record.history_seq) +
                ",\"sha\":" + Json_String(record.history_sha) + "}";
-    out += "}\n";
+    out += std::string(",\"firmware_missing\":") + (record.firmware_missing ? "true" : "false") + "}\n";
     return out;
 }
 
@@ -172,6 +172,8 @@ Deployment_Write_Result Write_Deployment_Record(const std::string& project_dir,
         const std::optional<std::string> firmware = Read_File(input.firmware_file, &why);
         if (!firmware) return fail(input.firmware_file, why);
         record.firmware_sha256 = Sha256_Hex(*firmware);
+    } else {
+        record.firmware_missing = true;
     }
     const Save_Result saved =
         Write_File_Atomic(Join_Path(building, Deployment_Record_File), Record_Text(record));
@@ -228,6 +230,8 @@ Deployment_Record Read_Deployment_Record(const std::string& folder) {
                 record.exit = Program_Exit{static_cast<int>(json.Integer("exit_code", INT_MIN, INT_MAX)), 0};
             else if (json.Member("signal"))
                 record.exit = Program_Exit{0, static_cast<int>(json.Integer("signal", 1, INT_MAX, 1))};
+            // Older records said so only by an empty hash.
+            record.firmware_missing = json.Bool("firmware_missing", record.firmware_sha256.empty());
             if (const Json_Value* banks = json.Member("banks"))
                 for (std::size_t i = 0; i < 3; ++i) record.bank_sha256[i] = banks->String(Bank_File_Names[i]);
             if (const Json_Value* history = json.Member("history")) {
@@ -307,6 +311,7 @@ Update_Changes Changes_Since_Last_Update(const std::string& project_dir, std::st
     if (!last) return changes;
     changes.first = false;
     changes.last_time = last->time;
+    changes.last_user = last->user;
     changes.last_folder = last->folder;
     changes.diff = Diff_Configurations(Read_Configuration(last->folder), Read_Configuration(project_dir));
     return changes;

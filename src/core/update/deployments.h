@@ -69,6 +69,7 @@ struct Deployment_Record {
     std::optional<Program_Exit> exit; // Ended: how the updater ended, when known
     long long history_seq = 0;        // the history's head when the record was written
     std::string history_sha;
+    bool firmware_missing = false;     // the job named a firmware file that was not there
     std::vector<std::string> problems; // files missing or unreadable, record.json not readable
 };
 
@@ -108,6 +109,7 @@ std::string Deployment_Json(const Deployment_Record& record);
 struct Update_Changes {
     bool first = true;     // no record for this address: the first update from here
     std::string last_time; // of the last record
+    std::string last_user;
     std::string last_folder;
     Config_Diff diff;
 };

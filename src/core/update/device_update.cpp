@@ -1,6 +1,8 @@
 #include "core/update/device_update.h"
 
 #include "core/app/file_util.h"
+#include "core/app/text_util.h"
+#include "core/update/deployments.h"
 
 namespace cfr {
 
@@ -10,6 +12,12 @@ std::string Updater_File(const Shared_State& state) {
 
 std::string Update_Job_File(const Shared_State& state) {
     return Join_Path(state.Program_Dir, Update_Job_File_Name);
+}
+
+std::string Missing_Firmware_File(const Shared_State& state, int option_index) {
+    if (option_index == Configuration_Only) return {};
+    const std::string firmware = Join_Path(state.Master_Dir, Firmware_File_Name);
+    return File_Exists(firmware) ? std::string() : firmware;
 }
 
 namespace {
@@ -114,6 +122,13 @@ Update_Outcome Run_Ethernet_Update(Shared_State& state, const Update_Choice& cho
         }
         ports.messages.Error(state.Text(1237));
         return Update_Outcome::Address_Unusable;
+    }
+
+    // Asked once the gateway answered and before anything is written or started.
+    if (choice.ask_missing_firmware) {
+        const std::string firmware = Missing_Firmware_File(state, choice.option_index);
+        if (!firmware.empty() && !ports.messages.Question(Fill_Text(state.Text(3001), {firmware})))
+            return Update_Outcome::Stopped_No_Firmware;
     }
 
     state.Device_IP_Address = choice.ip_address;

@@ -17,6 +17,9 @@ struct Update_Choice {
     std::string ip_address; // E_IP1 to E_IP4 joined with ".", as typed
     int option_index = Firmware_And_Configuration;
     bool read_back = true;
+    // The dialog's update: asks before a job that names a missing firmware file goes on. The
+    // fleet's updates do not ask (nobody is there to answer).
+    bool ask_missing_firmware = false;
 };
 
 struct Update_Ports {
@@ -38,6 +41,7 @@ enum class Update_Outcome {
     Address_Unusable,      // error 1237
     Job_Not_Saved,         // error 27 with the file
     Updater_Not_Started,   // error 1238 with the updater's path
+    Stopped_No_Firmware,   // the firmware file is missing and the user stopped
     Updater_Ended,         // with exit code 0
     Updater_Failed,        // ended with another exit code, or by a signal: the update did not succeed
     Updater_Still_Running, // the wait gave up; the updater goes on by itself
@@ -52,6 +56,9 @@ struct Update_Report {
 };
 
 std::string Updater_File(const Shared_State& state);
+// The firmware file an update with `option_index` names when it is not there; empty when it is
+// there or the option sends no firmware. The dialog asks before it hands such a job over.
+std::string Missing_Firmware_File(const Shared_State& state, int option_index);
 std::string Update_Job_File(const Shared_State& state);
 
 // The whole update after the button was pressed. Only a gateway that answered changes the shared

@@ -55,8 +55,8 @@ void TFChanges::Set_Lang() {
 void TFChanges::Show_Report(const Change_Report& shown) {
     report = shown;
     P_Title->L_SW_Code->setText(Q(context.state.SW_Code));
-    L_Sides->setText(Q(T(2042) + ": " + report.before.name + "  " + report.before.time + "  " +
-                       report.before.user + "\n" + T(2043) + ": " + report.after.name));
+    L_Sides->setText(
+        Q(T(2042) + ": " + Side_Text(report.before) + "\n" + T(2043) + ": " + Side_Text(report.after)));
     TV_Changes->Show_Changes(report.changes);
 }
 

@@ -2,12 +2,16 @@
 
 #include "core/app/file_util.h"
 #include "core/diff/diff_report.h"
+#include "core/fleet/deployment_compare.h"
+#include "core/history/history_texts.h"
 #include "gui/history/changes_view.h"
 #include "gui/history/history_hooks.h"
 #include "gui/widgets/file_chooser.h"
 #include "gui/widgets/style.h"
 
 #include <QHeaderView>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -16,11 +20,24 @@ namespace {
 
 constexpr int Client_Width = 1000;
 constexpr int Client_Height = 640;
+constexpr int Min_Width = 600;
+constexpr int Min_Height = 400;
 constexpr int Title_Height = 69;
 constexpr int Button_Band_Height = 40;
 constexpr int Margin = 12;
-constexpr int Label_Height = 20;
 constexpr int Left_Width = 400;
+
+// A pane of the splitter: its widgets one below the other.
+QWidget* Pane(QSplitter* splitter, const QString& name, std::initializer_list<QWidget*> widgets) {
+    auto* pane = new QWidget(splitter);
+    pane->setObjectName(name);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    for (QWidget* widget : widgets) column->addWidget(widget, widget->inherits("QLabel") ? 0 : 1);
+    splitter->addWidget(pane);
+    return pane;
+}
 
 QTreeWidget* List(QWidget* parent, const QString& name, std::initializer_list<int> widths) {
     auto* list = new QTreeWidget(parent);
@@ -52,17 +69,33 @@ std::string Folder_Name(const std::string& path) {
 
 TFHistory::TFHistory(Gui_Context& context_, QWidget* parent)
     : Base_Dialog(context_, parent, QStringLiteral("TFHistory"), Client_Width, Client_Height, false) {
-    setMinimumSize(Client_Width, Client_Height);
+    // Smaller than it opens, and its panes take the room the user gives them.
+    setMinimumSize(Min_Width, Min_Height);
     L_Entries = Caption(this, QStringLiteral("L_Entries"));
     TV_Entries = List(this, QStringLiteral("TV_Entries"), {140, 90});
     L_Deployments = Caption(this, QStringLiteral("L_Deployments"));
     TV_Deployments = List(this, QStringLiteral("TV_Deployments"), {140, 90, 110});
     L_Changes = Caption(this, QStringLiteral("L_Changes"));
+    // The two sides with their times and users: a long caption wraps rather than holding the pane wide.
+    L_Changes->setWordWrap(true);
     L_Problems = new QLabel(this);
     L_Problems->setObjectName(QStringLiteral("L_Problems"));
     L_Problems->setStyleSheet(QStringLiteral("color: #C00000"));
     L_Problems->setWordWrap(true);
     TV_Changes = new Changes_View(this, context.state, QStringLiteral("TV_Changes"));
+    SP_Main = new QSplitter(Qt::Horizontal, this);
+    SP_Main->setObjectName(QStringLiteral("SP_Main"));
+    SP_Main->setChildrenCollapsible(false);
+    SP_Left = new QSplitter(Qt::Vertical, SP_Main);
+    SP_Left->setObjectName(QStringLiteral("SP_Left"));
+    SP_Left->setChildrenCollapsible(false);
+    SP_Main->addWidget(SP_Left);
+    Pane(SP_Left, QStringLiteral("P_Entries"), {L_Entries, TV_Entries});
+    Pane(SP_Left, QStringLiteral("P_Deployments"), {L_Deployments, TV_Deployments});
+    Pane(SP_Main, QStringLiteral("P_Changes"), {L_Changes, L_Problems, TV_Changes});
+    SP_Left->setSizes({3, 2});
+    SP_Main->setSizes({Left_Width, Client_Width - Left_Width});
+    SP_Main->setStretchFactor(1, 1);
     L_Entries->setBuddy(TV_Entries);
     L_Deployments->setBuddy(TV_Deployments);
     L_Changes->setBuddy(TV_Changes);
@@ -88,20 +121,8 @@ TFHistory::TFHistory(Gui_Context& context_, QWidget* parent)
 
 void TFHistory::Lay_Out() {
     const int top = Title_Height + 8;
-    const int bottom = height() - Button_Band_Height - 8;
-    const int half = (bottom - top) * 3 / 5;
-    L_Entries->setGeometry(Margin, top, Left_Width, Label_Height);
-    TV_Entries->setGeometry(Margin, top + Label_Height, Left_Width, half - Label_Height - 8);
-    L_Deployments->setGeometry(Margin, top + half, Left_Width, Label_Height);
-    TV_Deployments->setGeometry(Margin, top + half + Label_Height, Left_Width,
-                                bottom - top - half - Label_Height);
-    const int right = Margin + Left_Width + Margin;
-    const int right_width = width() - right - Margin;
-    L_Changes->setGeometry(right, top, right_width, Label_Height);
-    const int problems_height = L_Problems->text().isEmpty() ? 0 : 36;
-    L_Problems->setGeometry(right, top + Label_Height, right_width, problems_height);
-    TV_Changes->setGeometry(right, top + Label_Height + problems_height, right_width,
-                            bottom - top - Label_Height - problems_height);
+    L_Problems->setVisible(!L_Problems->text().isEmpty());
+    SP_Main->setGeometry(Margin, top, width() - 2 * Margin, height() - top - Button_Band_Height - 8);
     P_Button->setGeometry(0, height() - Button_Band_Height, width(), Button_Band_Height);
 }
 
@@ -140,11 +161,7 @@ void TFHistory::FormShow() {
     history = Read_History(dir);
     const History_Verify verify = Verify_History(dir);
     history_problem.clear();
-    if (history.exists && !verify.ok)
-        history_problem = T(2044) + (verify.first_bad_line > 0
-                                         ? History_File_Name + std::string(" line ") +
-                                               std::to_string(verify.first_bad_line) + ": " + verify.reason
-                                         : verify.reason);
+    if (history.exists && !verify.ok) history_problem = T(2044) + History_Verify_Text(verify, context.state);
     for (const std::string& problem : history.problems)
         history_problem += (history_problem.empty() ? "" : "\n") + problem;
     deployments = Read_Deployments(dir);
@@ -217,24 +234,27 @@ void TFHistory::Deployment_Selected() {
     const auto at = static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt());
     if (at >= deployments.size()) return;
     const Deployment_Record& record = deployments[at];
-    // What changed in the configuration since this went to the gateway.
-    const Config_Diff diff = Diff_Configurations(Read_Configuration(record.folder),
-                                                 Read_Configuration(context.state.Active_Project_Dir));
+    // What changed since this went to the gateway: for a device of the fleet, in that device's own
+    // configuration (the template's placeholders filled from its row of Fleet.csv).
+    const std::string& dir = context.state.Active_Project_Dir;
+    const Deployment_Comparison compared = Compare_Deployment(dir, record, context.state);
     Change_Report shown;
     shown.configuration = context.state.Active_Project_Name;
     shown.before = {Folder_Name(record.folder), record.time, record.user};
-    shown.after = {context.state.Active_Project_Dir, "", ""};
-    shown.changes = diff.changes;
+    shown.after = Configuration_Side(dir, compared.device.empty() ? dir : compared.device + " (Fleet.csv)");
+    shown.changes = compared.diff.changes;
     shown.problems = record.problems;
-    shown.problems.insert(shown.problems.end(), diff.problems.begin(), diff.problems.end());
+    shown.problems.insert(shown.problems.end(), compared.diff.problems.begin(), compared.diff.problems.end());
     Show_Report(std::move(shown));
 }
 
 void TFHistory::Show_Report(Change_Report shown) {
     report = std::move(shown);
     std::string caption = T(2006) + " (" + std::to_string(report.changes.size()) + ")";
-    if (!report.before.name.empty()) caption += ": " + report.before.name + "  ->  " + report.after.name;
+    if (!report.before.name.empty())
+        caption += ": " + Side_Text(report.before) + "  ->  " + Side_Text(report.after);
     L_Changes->setText(Q(caption));
+    L_Changes->setToolTip(Q(caption));
     std::string problems = history_problem;
     for (const std::string& problem : report.problems) problems += (problems.empty() ? "" : "\n") + problem;
     L_Problems->setText(Q(problems));
@@ -252,8 +272,9 @@ void TFHistory::Compare_With(const std::string& path) {
     }
     Change_Report shown;
     shown.configuration = context.state.Active_Project_Name;
-    shown.before = {path, "", ""};
-    shown.after = {context.state.Active_Project_Dir, "", ""};
+    // A configuration folder is named by its last history entry, a record by its own time and user.
+    shown.before = Configuration_Side(path, path);
+    shown.after = Configuration_Side(context.state.Active_Project_Dir, context.state.Active_Project_Dir);
     if (Is_Deployment_Folder(path)) {
         const Deployment_Record record = Read_Deployment_Record(path);
         shown.before = {path, record.time, record.user};

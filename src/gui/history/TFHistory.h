@@ -6,6 +6,7 @@
 #include "gui/widgets/base_dialog.h"
 
 #include <QLabel>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace cfr::gui {
@@ -26,6 +27,8 @@ public:
     void Compare_With(const std::string& path);
     bool Save_Pdf(const std::string& path);
 
+    QSplitter* SP_Main; // the lists on the left, the changes on the right
+    QSplitter* SP_Left; // entries above deployments
     QLabel* L_Entries;
     QTreeWidget* TV_Entries;
     QLabel* L_Deployments;

@@ -26,6 +26,13 @@ QColor Kind_Colour(Change_Kind kind) {
 
 } // namespace
 
+std::string Side_Text(const Report_Side& side) {
+    std::string text = side.name;
+    for (const std::string* part : {&side.time, &side.user})
+        if (!part->empty()) text += "  " + *part;
+    return text;
+}
+
 Changes_View::Changes_View(QWidget* parent, const Shared_State& shared, const QString& object_name)
     : QTreeWidget(parent), state(shared) {
     setObjectName(object_name);
@@ -35,6 +42,9 @@ Changes_View::Changes_View(QWidget* parent, const Shared_State& shared, const QS
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(true);
+    // Names that differ only at their end (the octets of an address) keep that end; the hint
+    // shows the whole name.
+    setTextElideMode(Qt::ElideMiddle);
     setColumnWidth(0, 260);
     setColumnWidth(1, 150);
     Set_Lang();
@@ -66,7 +76,8 @@ void Changes_View::Show_Changes(const std::vector<Change>& shown) {
         item->setText(0, Q(row.what));
         item->setText(1, Q(row.old_value));
         item->setText(2, Q(row.new_value));
-        // The cells show where two long values differ; the hint shows each value whole.
+        // The cells show where two long values differ; the hints show the name and each value whole.
+        item->setToolTip(0, Q(row.what));
         item->setToolTip(1, Q(row.old_whole));
         item->setToolTip(2, Q(row.new_whole));
         if (row.level > 0)

@@ -5,11 +5,15 @@
 // open branches as in any tree.
 
 #include "core/app/shared_state.h"
+#include "core/diff/change_report.h"
 #include "core/diff/config_diff.h"
 
 #include <QTreeWidget>
 
 namespace cfr::gui {
+
+// "deployments/2026...  2026-12-13T11:30:05Z  anna": a side of a comparison with its time and user.
+std::string Side_Text(const Report_Side& side);
 
 class Changes_View : public QTreeWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/app/text_util.h"
 #include "gui/history/history_hooks.h"
+#include "gui/history/outside_edit.h"
 
 #include "core/connect/connect_texts.h"
 #include "core/params/par_gen_check.h"
@@ -126,6 +127,7 @@ void TFParGen::On_Click(int element) {
 
 void TFParGen::FormShow() {
     const std::string& file = context.state.ParGen_File;
+    shown = Take_Shown_File(file);
     const Par_Read_Result read = Read_ParGen_File(file);
     values = read.values;
     file_not_read = !Par_File_Read_Whole(read);
@@ -187,6 +189,7 @@ void TFParGen::Btn_OKClick() {
     const std::string& file = context.state.ParGen_File;
     // The file could not be read, so the window shows defaults, not what the file holds.
     if (file_not_read && !context.messages.Question(Fill_Text(T(1675), {file}))) return;
+    if (!Confirm_Replace_Changed(context, "Parameters window", shown, file)) return;
     const bool saved = Save_And_Record(context, "Parameters window", 0, [&] {
         const Save_Result written = Save_ParGen_File(file, values);
         // The old file is still whole and the input stays in the window.

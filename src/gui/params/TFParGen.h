@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/shown_file.h"
 #include "core/params/par_gen_layout.h"
 #include "gui/params/par_gen_controls.h"
 #include "gui/widgets/base_dialog.h"
@@ -54,6 +55,7 @@ private:
     Par_Layout layout; // kept: Wi-Fi Direct shows the rows of the type shown before
     // The file shown could not be read whole: OK asks before replacing it.
     bool file_not_read = false;
+    Shown_File shown; // the file as loaded, so OK notices a change made on disk since
 };
 
 } // namespace cfr::gui

@@ -2,6 +2,7 @@
 
 #include "core/map/data_map_read.h"
 #include "gui/history/history_hooks.h"
+#include "gui/history/outside_edit.h"
 #include "gui/map/TFData_Map.h"
 #include "gui/tables/TFTopicTemplate.h"
 #include "gui/widgets/grid_find_bar.h"
@@ -127,6 +128,7 @@ void TFMQTT_Set_Topic::FormShow() {
     Byte_OUT = MQTT_Byte_Area;
     PageControl1->setTabVisible(1, true);
     PageControl1->setCurrentWidget(TS_MQTT_Publish);
+    shown = Take_Shown_File(context.state.MQTT_Set_Topic_File);
     Reset_MQTT_Table(ACG_Pub->Table(), MQTT_List::Publish);
     Reset_MQTT_Table(ACG_Sub->Table(), MQTT_List::Subscribe);
     const MQTT_Load_Result loaded = Load_MQTT_Set_Topic(context.state.MQTT_Set_Topic_File, ACG_Pub->Table(),
@@ -175,6 +177,7 @@ void TFMQTT_Set_Topic::Btn_OKClick() {
     if (!Controllo_dati()) return;
     if (!Confirm_Dropped_Rules()) return;
     const std::string& path = context.state.MQTT_Set_Topic_File;
+    if (!Confirm_Replace_Changed(context, "MQTT topics window", shown, path)) return;
     const Save_Result saved = Save_Window_File(
         context, "MQTT topics window", path,
         Saved_MQTT_Set_Topic(ACG_Pub->Table(), ACG_Sub->Table(), context.state.Active_Project_Dir));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/shared_state.h"
+#include "core/app/shown_file.h"
 #include "core/tables/mqtt_tables.h"
 #include "gui/tables/table_csv_actions.h"
 #include "gui/widgets/base_dialog.h"
@@ -60,6 +61,7 @@ public:
     int Byte_OUT = MQTT_Byte_Area;
     bool Do_Copy_Pub = false;
     bool Do_Copy_Sub = false;
+    Shown_File shown; // the file as loaded, so OK notices a change made on disk since
 
 private:
     Rule_Grid* Make_Grid(QWidget* page, const QString& name, MQTT_List list);

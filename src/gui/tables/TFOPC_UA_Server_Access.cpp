@@ -5,6 +5,7 @@
 #include "core/map/data_map_read.h"
 #include "core/tables/opc_ua_list.h"
 #include "gui/history/history_hooks.h"
+#include "gui/history/outside_edit.h"
 #include "gui/map/TFData_Map.h"
 #include "gui/tables/table_csv_actions.h"
 #include "gui/widgets/grid_find_bar.h"
@@ -104,6 +105,7 @@ void TFOPC_UA_Server_Access::Set_Lang() {
 }
 
 void TFOPC_UA_Server_Access::FormShow() {
+    shown = Take_Shown_File(context.state.OPC_UA_Server_File);
     const OPC_UA_Load_Result loaded = Reset_And_Load_OPC_UA(ASG->Table(), context.state);
     ASG->Refresh();
     ASG->Set_Current_Cell({1, OPC_UA_Col::Enable});
@@ -117,6 +119,8 @@ void TFOPC_UA_Server_Access::FormShow() {
 
 void TFOPC_UA_Server_Access::Btn_OKClick() {
     if (Refuse_Read_Only_Save(context)) return;
+    if (!Confirm_Replace_Changed(context, "OPC UA variable list", shown, context.state.OPC_UA_Server_File))
+        return;
     // The checks and their questions come first: the folder is locked only for the save itself.
     const Rule_Table& table = ASG->Table();
     if (!Controllo_dati(table, context.state, context.messages)) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/shown_file.h"
 #include "gui/widgets/base_dialog.h"
 #include "gui/widgets/rule_grid.h"
 
@@ -27,6 +28,7 @@ public:
     Picture_Button* Btn_Map;
 
     bool Do_Copy = false; // a row of this list was copied since the window was shown
+    Shown_File shown;     // the file as loaded, so OK notices a change made on disk since
 
     void FormShow() override;
     // Cancel, Esc and the window's close button: with changes that OK has not saved, asks first.

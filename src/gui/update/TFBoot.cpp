@@ -3,6 +3,7 @@
 #include "core/app/ip_address.h"
 #include "core/app/text_util.h"
 #include "core/history/history.h"
+#include "core/history/history_texts.h"
 #include "core/update/deployments.h"
 #include "core/update/device_update.h"
 #include "gui/history/TFChanges.h"
@@ -145,8 +146,8 @@ void TFBoot::Btn_Update_ChangesClick() {
     // The record by its folder in the configuration, the configuration by its name.
     report.before = {std::string(Deployments_Folder) + "/" +
                          std::filesystem::path(changes.last_folder).filename().string(),
-                     changes.last_time, ""};
-    report.after = {context.state.Active_Project_Name, "", ""};
+                     changes.last_time, changes.last_user};
+    report.after = Configuration_Side(context.state.Active_Project_Dir, context.state.Active_Project_Name);
     report.changes = changes.diff.changes;
     report.problems = changes.diff.problems;
     F_Changes->Show_Report(report);
@@ -242,7 +243,7 @@ void TFBoot::Btn_UpdateClick() {
         return;
     }
     const Update_Choice choice{S(IP_Address_Text()), CB_Update_Options->currentIndex(),
-                               CB_Update_Option_Read_Back->isChecked()};
+                               CB_Update_Option_Read_Back->isChecked(), true};
     // The record keeps the history's head: what the configuration's history said when it was sent.
     const History_Head head = Current_History_Head(context.state.Active_Project_Dir);
     Set_Busy(true);
