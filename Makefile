@@ -69,7 +69,7 @@ test-tsan: deps
 		-DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) --target cfr117_core_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		tests/cfr117_core_tests --gtest_filter='$(TSAN_TESTS)'
+		bin/cfr117_core_tests --gtest_filter='$(TSAN_TESTS)'
 
 check-format: deps
 	bash scripts/check-format.sh

@@ -26,9 +26,7 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
         return 2;
     }
     Note_History(folder, "check", err);
-    // The messages are the built-in English texts.
-    Shared_State state;
-    Fill_Default_Texts(state);
+    const Shared_State& state = English_Texts();
     int result = 0;
     for (const File_Check& file : Check_Project_Folder(folder, state)) {
         out << file.name << ": ";

@@ -25,8 +25,7 @@ int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err)
     Note_History(project_dir, "compile", err);
     // A fleet's template is compiled as asked (scripts rely on it), with a word that it is one.
     if (const std::string names = Template_Placeholder_Names(project_dir); !names.empty()) {
-        Shared_State state;
-        Fill_Default_Texts(state);
+        const Shared_State& state = English_Texts();
         err << "cfr117-cli compile: " << Fill_Text(state.Text(2122), {names}) << '\n';
     }
     USaveBincc compiler;

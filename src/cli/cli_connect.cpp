@@ -73,8 +73,7 @@ int Tls_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const std::optional<Par_Values> values = Read_Parameters("tls", args[0], err);
     if (!values) return 2;
-    Shared_State texts;
-    Fill_Default_Texts(texts);
+    const Shared_State& texts = English_Texts();
     const Tls_Check check = Check_Tls(Tls_Values_Of(*values), std::time(nullptr), texts);
     Print_Steps(check.report, out);
     return check.report.Has(Step_Status::Problem) ? 1 : 0;
@@ -108,8 +107,7 @@ int Broker_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
     }
     const std::optional<Par_Values> values = Read_Parameters("broker", *folder, err);
     if (!values) return 2;
-    Shared_State texts;
-    Fill_Default_Texts(texts);
+    const Shared_State& texts = English_Texts();
     Mosquitto_Client client;
     const std::atomic<bool> never_cancelled{false};
     const Connection_Report report =

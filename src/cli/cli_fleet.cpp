@@ -303,9 +303,7 @@ int Fleet_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         err << "cfr117-cli fleet: " << folder << " is not a folder\n";
         return 2;
     }
-    // The messages are the built-in English texts.
-    Shared_State state;
-    Fill_Default_Texts(state);
+    const Shared_State& state = English_Texts();
     const Fleet_Load load = Load_Fleet(folder, state);
     if (!load.has_table) {
         err << "cfr117-cli fleet: " << Join_Path(folder, Fleet_File_Name) << " does not exist\n";

@@ -39,15 +39,6 @@ namespace cfr::cli {
 
 namespace {
 
-const Shared_State& English() {
-    static const Shared_State state = [] {
-        Shared_State built;
-        Fill_Default_Texts(built);
-        return built;
-    }();
-    return state;
-}
-
 // A side of the report as the reviewer knows it: a deployment record by its time and user, a
 // configuration folder by its last history entry.
 Report_Side Report_Side_Of(const std::string& path) {
@@ -129,7 +120,7 @@ std::string Write_Pdf(const std::string& pdf, const Change_Report& report) {
                painter.parent_path().string();
     std::string error;
     const int status = Run_And_Wait(painter.string(), {"-", pdf},
-                                    Report_Layout_Json(Change_Report_Layout(report, English())), error);
+                                    Report_Layout_Json(Change_Report_Layout(report, English_Texts())), error);
     if (status == 0) return {};
     if (status < 0) return painter.string() + ": " + error;
     return pdf + ": cannot be written (" + painter.filename().string() + " exit " + std::to_string(status) +
@@ -259,12 +250,12 @@ int Diff_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     for (const std::string& problem : diff.problems) err << "cfr117-cli diff: " << problem << "\n";
     if (json) {
-        out << Diff_Json(diff, English());
+        out << Diff_Json(diff, English_Texts());
     } else {
         out << "--- " << sides[0] << "\n+++ " << sides[1] << "\n";
         Config_Diff shown = diff;
         shown.problems.clear(); // already on standard error
-        out << Diff_Text(shown, English());
+        out << Diff_Text(shown, English_Texts());
     }
     if (pdf) {
         Change_Report report;
@@ -455,7 +446,7 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
         return checked.ok ? 0 : 1;
     }
     const History_Read history = Read_History(dir);
-    out << (json ? History_Json(history, English()) : History_Text(history, English()));
+    out << (json ? History_Json(history, English_Texts()) : History_Text(history, English_Texts()));
     return history.problems.empty() ? 0 : 1;
 }
 

@@ -40,9 +40,7 @@ int Map_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
         for (const std::string& error : map.errors) err << "cfr117-cli map: " << error << "\n";
         return 2;
     }
-    // The reports speak the built-in English texts.
-    Shared_State state;
-    Fill_Default_Texts(state);
+    const Shared_State& state = English_Texts();
     if (!svg_file.empty()) {
         const Save_Result saved = Write_File_Atomic(svg_file, Data_Map_Svg(map, state));
         if (!saved.ok) {

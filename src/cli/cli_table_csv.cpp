@@ -46,19 +46,12 @@ std::optional<Table_Arguments> Parse(const Arguments& args, const char* command,
     return Table_Arguments{args[0], *which, args.size() == 3 ? args[2] : std::string()};
 }
 
-// The messages are the built-in English texts.
-Shared_State English_State() {
-    Shared_State state;
-    Fill_Default_Texts(state);
-    return state;
-}
-
 } // namespace
 
 int Export_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::optional<Table_Arguments> parsed = Parse(args, "export", false, err);
     if (!parsed) return 2;
-    const Shared_State state = English_State();
+    const Shared_State& state = English_Texts();
     Rule_Table table = Make_Csv_Table(parsed->which);
     const Project_Table_Load loaded = Load_Project_Table(parsed->project_dir, parsed->which, table, state);
     if (!loaded.error.empty()) {
@@ -81,7 +74,7 @@ int Export_Command(const Arguments& args, std::ostream& out, std::ostream& err) 
 int Import_Command(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::optional<Table_Arguments> parsed = Parse(args, "import", true, err);
     if (!parsed) return 2;
-    const Shared_State state = English_State();
+    const Shared_State& state = English_Texts();
     const Csv_Import imported = Import_Table_Csv_File(parsed->file, parsed->which, state);
     if (!imported.problems.empty()) {
         err << "cfr117-cli import: " << state.Text(1321) << parsed->file << "\n";

@@ -2,6 +2,7 @@
 // Sub-commands of cfr117-cli. Each returns the process exit code:
 // 0 success, 1 the work found a problem (compile error, inconsistency, invalid file), 2 usage error.
 
+#include "core/app/shared_state.h"
 #include "core/twin/twin_launch.h"
 
 #include <array>
@@ -21,6 +22,9 @@ struct Command {
     const char* summary; // one line
     int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
+
+// The built-in English texts: the command line speaks English whatever language the windows use.
+const Shared_State& English_Texts();
 
 int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err);
 int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err);

@@ -3,10 +3,20 @@
 #include "cli/commands.h"
 #include "core/app/program_dir.h"
 #include "core/app/version.h"
+#include "core/lang/text_table.h"
 
 #include <iostream>
 
 namespace cfr::cli {
+
+const Shared_State& English_Texts() {
+    static const Shared_State state = [] {
+        Shared_State built;
+        Fill_Default_Texts(built);
+        return built;
+    }();
+    return state;
+}
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {

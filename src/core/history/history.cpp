@@ -49,21 +49,6 @@ std::string Head_Path(const std::string& dir) {
     return Join_Path(Join_Path(dir, History_Base_Folder), Head_File_Name);
 }
 
-// Lines of the file without their line ends; a last line without line end counts.
-std::vector<std::string_view> Split_Lines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The last line of the file, read from its end so that a long history costs a save nothing.
 std::optional<std::string> Last_Line(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -684,10 +669,24 @@ History_Result Note_Outside_Changes(const std::string& project_dir, std::string_
     return Guarded(project_dir, stamp, History_Kind_Outside, source, {}, start, wait);
 }
 
+std::vector<std::string_view> History_Lines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 History_Read Read_History_Text(std::string_view bytes) {
     History_Read history;
     history.exists = true;
-    const std::vector<std::string_view> lines = Split_Lines(bytes);
+    const std::vector<std::string_view> lines = History_Lines(bytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         std::string error;

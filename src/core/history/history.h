@@ -69,6 +69,10 @@ struct History_Read {
     std::vector<std::string> problems; // "history.jsonl line 7: ..." for each line that cannot be read
 };
 
+// The lines of history.jsonl without their line ends (LF or CR LF); a last line without its line
+// end counts.
+std::vector<std::string_view> History_Lines(std::string_view bytes);
+
 History_Read Read_History_Text(std::string_view bytes);
 History_Read Read_History(const std::string& project_dir);
 

@@ -15,20 +15,6 @@ namespace {
 
 constexpr long long Max_Seq = 9007199254740992; // 2^53, as the reader takes it
 
-std::vector<std::string_view> Lines_Of(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 long long Seq_Of(std::string_view line) {
     const Json_Parse_Result parsed = Parse_Json(line);
     if (!parsed.value || parsed.value->type != Json_Value::Type::Object) return 0;
@@ -77,7 +63,7 @@ History_Merge Merge_History_Text(std::string_view ours, std::string_view theirs,
                            std::to_string(verify.first_bad_line) + ": " + verify.reason;
             return result;
         }
-        for (std::string_view line : Lines_Of(texts[s]))
+        for (std::string_view line : History_Lines(texts[s]))
             if (!line.empty()) sides[s].push_back(line);
     }
     const std::vector<std::string_view>& mine = sides[0];

@@ -37,21 +37,6 @@ std::string Head_Path(const std::string& dir) {
     return Join_Path(Copies_Folder(dir), Head_File_Name);
 }
 
-// Lines without their line ends; a last line without line end counts.
-std::vector<std::string_view> Lines_Of(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 struct Head_Fields {
     long long seq = 0;
     std::string line_sha;
@@ -196,7 +181,7 @@ std::string Head_Text(long long seq, std::string_view line_sha, std::string_view
 History_Verify Verify_History_Text(std::string_view bytes, std::string_view head_text,
                                    const Allowed_Signers* signers) {
     History_Verify verify;
-    const std::vector<std::string_view> lines = Lines_Of(bytes);
+    const std::vector<std::string_view> lines = History_Lines(bytes);
     const std::size_t count = lines.size();
     std::vector<std::optional<History_Entry>> entries(count);
     std::vector<bool> damaged(count + 2, false);
@@ -297,7 +282,7 @@ History_Verify Verify_History(const std::string& project_dir, const Allowed_Sign
     const std::optional<std::string> head = Read_File(Head_Path(project_dir));
     History_Verify verify =
         Verify_History_Text(*bytes, head ? std::string_view(*head) : std::string_view(), signers);
-    const std::vector<std::string_view> lines = Lines_Of(*bytes);
+    const std::vector<std::string_view> lines = History_Lines(*bytes);
     // The recorded copies are what the last entry says the files were.
     if (!lines.empty() && Directory_Exists(Copies_Folder(project_dir))) {
         std::string why;
@@ -346,7 +331,7 @@ History_Head Current_History_Head(const std::string& project_dir) {
     History_Head head;
     const std::optional<std::string> bytes = Read_File(History_Path(project_dir));
     if (!bytes) return head;
-    const std::vector<std::string_view> lines = Lines_Of(*bytes);
+    const std::vector<std::string_view> lines = History_Lines(*bytes);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (it->empty()) continue;
         std::string why;
@@ -390,7 +375,7 @@ Save_Check Check_Before_Save(const std::string& project_dir, History_Files& base
         for (const History_Damage& damage : verify.damages)
             if (damage.noted_at == 0) check.damage.push_back(damage);
     }
-    const std::vector<std::string_view> lines = Lines_Of(*bytes);
+    const std::vector<std::string_view> lines = History_Lines(*bytes);
     std::optional<History_Entry> last;
     if (!lines.empty()) {
         std::string why;
