@@ -396,9 +396,9 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
             out << file << ": no secrets found, nothing changed\n";
             return 0;
         }
-        out << file << ": secrets replaced by their fingerprints in " << done.entries
-            << " entries; the chain was hashed again from line " << done.first_changed_line
-            << " and the redaction recorded as the last entry\n";
+        out << file << ": secrets replaced by their fingerprints in "
+            << English_Count(done.entries, "entry", "entries") << "; the chain was hashed again from line "
+            << done.first_changed_line << " and the redaction recorded as the last entry\n";
         return 0;
     }
     if (verify) {
@@ -428,7 +428,8 @@ int History_Command(const Arguments& args, std::ostream& out, std::ostream& err)
             }
             out << "]}\n";
         } else if (checked.ok) {
-            out << file << ": " << checked.entries << " entries, none altered, removed or out of order";
+            out << file << ": " << English_Count(checked.entries, "entry", "entries")
+                << ", none altered, removed or out of order";
             if (signers) out << "; " << checked.signed_entries << " signed, every signature verifies";
             out << "\n";
         } else if (checked.damages.empty()) {

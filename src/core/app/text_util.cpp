@@ -228,4 +228,8 @@ std::string English_Count(long long count, std::string_view noun) {
     return text;
 }
 
+std::string English_Count(long long count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + ' ' + std::string(count == 1 ? singular : plural);
+}
+
 } // namespace cfr

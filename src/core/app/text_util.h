@@ -45,5 +45,7 @@ bool Starts_With(std::string_view text, std::string_view prefix);
 // "1 row", "3 rows": a count in the command line's own English reports. (Messages from the text
 // table pick their singular with Count_Text, lang/count_texts.h.)
 std::string English_Count(long long count, std::string_view noun);
+// "1 entry", "2 entries": for a noun whose plural is not the singular and an "s".
+std::string English_Count(long long count, std::string_view singular, std::string_view plural);
 
 } // namespace cfr

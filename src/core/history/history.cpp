@@ -4,6 +4,7 @@
 #include "core/app/json_value.h"
 #include "core/app/report_text.h"
 #include "core/app/secret_key.h"
+#include "core/app/text_util.h"
 #include "core/app/xml_util.h"
 #include "core/diff/diff_report.h"
 #include "core/diff/project_files.h"
@@ -726,8 +727,8 @@ std::string History_Text(const History_Read& history, const Shared_State& state)
     for (const std::string& problem : history.problems) out += "! " + problem + "\n";
     for (const History_Entry& entry : history.entries) {
         out += std::to_string(entry.seq) + "  " + entry.time + "  " + entry.user + "@" + entry.host + "  " +
-               entry.kind + "  " + entry.source + "  (" + std::to_string(entry.changes.size()) +
-               " changes)\n";
+               entry.kind + "  " + entry.source + "  (" +
+               English_Count(static_cast<long long>(entry.changes.size()), "change") + ")\n";
         // What the entry says about the history itself: damage found before it, earlier changes unknown.
         for (const History_Damage& damage : entry.damage)
             out += "    ! damage found: " + std::string(History_File_Name) +

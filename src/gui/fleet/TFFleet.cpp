@@ -27,8 +27,6 @@
 namespace cfr::gui {
 namespace {
 
-constexpr int Body_Top = 69;
-constexpr int Band_Height = 40;
 constexpr int Client_Width = 980;
 constexpr int Client_Height = 640;
 // The sheet: line 1 the column names and up to Fleet_Max_Devices devices.
@@ -304,8 +302,8 @@ bool TFFleet::Show_Sheet(const Fleet_Sheet& sheet) {
 
 void TFFleet::resizeEvent(QResizeEvent* event) {
     Base_Dialog::resizeEvent(event);
-    P_Body->setGeometry(0, Body_Top, width(), height() - Body_Top - Band_Height);
-    P_Button->setGeometry(0, height() - Band_Height, width(), Band_Height);
+    P_Body->setGeometry(0, Title_Band_Height, width(), height() - Title_Band_Height - Button_Band_Height);
+    P_Button->setGeometry(0, height() - Button_Band_Height, width(), Button_Band_Height);
 }
 
 QString TFFleet::Now() {

@@ -8,8 +8,6 @@ namespace {
 
 constexpr int Client_Width = 760;
 constexpr int Client_Height = 480;
-constexpr int Title_Height = 69;
-constexpr int Button_Band_Height = 40;
 constexpr int Margin = 12;
 
 } // namespace
@@ -31,7 +29,7 @@ TFChanges::TFChanges(Gui_Context& context_, QWidget* parent)
 }
 
 void TFChanges::Lay_Out() {
-    const int top = Title_Height + 8;
+    const int top = Title_Band_Height + 8;
     L_Sides->setGeometry(Margin, top, width() - 2 * Margin, 48);
     TV_Changes->setGeometry(Margin, top + 54, width() - 2 * Margin,
                             height() - top - 54 - Button_Band_Height - 8);

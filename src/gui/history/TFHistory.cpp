@@ -22,8 +22,6 @@ constexpr int Client_Width = 1000;
 constexpr int Client_Height = 640;
 constexpr int Min_Width = 600;
 constexpr int Min_Height = 400;
-constexpr int Title_Height = 69;
-constexpr int Button_Band_Height = 40;
 constexpr int Margin = 12;
 constexpr int Left_Width = 400;
 
@@ -120,7 +118,7 @@ TFHistory::TFHistory(Gui_Context& context_, QWidget* parent)
 }
 
 void TFHistory::Lay_Out() {
-    const int top = Title_Height + 8;
+    const int top = Title_Band_Height + 8;
     L_Problems->setVisible(!L_Problems->text().isEmpty());
     SP_Main->setGeometry(Margin, top, width() - 2 * Margin, height() - top - Button_Band_Height - 8);
     P_Button->setGeometry(0, height() - Button_Band_Height, width(), Button_Band_Height);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int Client_Width = 934;
 constexpr int Client_Height = 720;
-constexpr int Title_Height = 69;
-constexpr int Button_Band_Height = 40;
 constexpr int Margin = 12;
 constexpr int Legend_Line = 22;
 constexpr int Close_Text = 1325;
@@ -86,7 +84,7 @@ TFData_Map::TFData_Map(Gui_Context& context_, QWidget* parent)
 TFData_Map::~TFData_Map() = default;
 
 void TFData_Map::Lay_Out() {
-    const int top = Title_Height + 10;
+    const int top = Title_Band_Height + 10;
     P_Map->move(Margin, top);
     const int legend_left = Margin + P_Map->width() + 20;
     const int legend_width = width() - legend_left - Margin;

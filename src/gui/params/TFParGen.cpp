@@ -19,8 +19,6 @@ namespace {
 
 constexpr int Client_Width = 460;
 constexpr int Client_Height = 700;
-constexpr int Title_Height = 69;
-constexpr int Button_Band_Height = 40;
 
 } // namespace
 
@@ -30,7 +28,7 @@ TFParGen::TFParGen(Gui_Context& context_, QWidget* parent)
     setFont(Pixel_Font(11));
     // Only the height can be changed.
     setFixedWidth(Client_Width);
-    setMinimumHeight(Title_Height + Button_Band_Height + 2 * Category_Panel_Group::Header_Pixels);
+    setMinimumHeight(Title_Band_Height + Button_Band_Height + 2 * Category_Panel_Group::Header_Pixels);
 
     P_Button = new Button_Band(this);
     // Made before OK, so that it comes before OK and Cancel in the tab order.
@@ -245,7 +243,7 @@ void TFParGen::Place_Bands() {
     Btn_Test_Connection->setGeometry(w - 383, 6, 136, 28);
     Btn_OK->setGeometry(w - 241, 6, 110, 28);
     Btn_Cancel->setGeometry(w - 125, 6, 110, 28);
-    CPG->setGeometry(0, Title_Height, w, h - Title_Height - Button_Band_Height);
+    CPG->setGeometry(0, Title_Band_Height, w, h - Title_Band_Height - Button_Band_Height);
 }
 
 } // namespace cfr::gui

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int Client_Width = 1100;
 constexpr int Client_Height = 337;
-constexpr int Title_Height = 69;
-constexpr int Button_Height = 40;
 
 QWidget* Make_Page(QTabWidget* pages, const char* name) {
     auto* page = new QWidget;
@@ -46,14 +44,15 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Gui_Context& context_, QWidget* parent)
     : Base_Dialog(context_, parent, QStringLiteral("TFMQTT_Set_Topic"), Client_Width, Client_Height) {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Height);
+    PageControl1->setGeometry(0, Title_Band_Height, Client_Width,
+                              Client_Height - Title_Band_Height - Button_Band_Height);
     TS_MQTT_Publish = Make_Page(PageControl1, "TS_MQTT_Publish");
     TS_MQTT_Subscribe = Make_Page(PageControl1, "TS_MQTT_Subscribe");
     ACG_Pub = Make_Grid(TS_MQTT_Publish, QStringLiteral("ACG_Pub"), MQTT_List::Publish);
     ACG_Sub = Make_Grid(TS_MQTT_Subscribe, QStringLiteral("ACG_Sub"), MQTT_List::Subscribe);
 
     P_Button = new Button_Band(this);
-    P_Button->setGeometry(0, Client_Height - Button_Height, Client_Width, Button_Height);
+    P_Button->setGeometry(0, Client_Height - Button_Band_Height, Client_Width, Button_Band_Height);
     struct Button_Def {
         Picture_Button*& button;
         const char* name;

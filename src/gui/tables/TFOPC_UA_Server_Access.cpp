@@ -20,8 +20,6 @@ namespace {
 
 constexpr int Client_Width = 1200;
 constexpr int Client_Height = 337;
-constexpr int Title_Height = 69;
-constexpr int Button_Band_Height = 40;
 
 // The buttons of the band, left to right: member, object name, caption and hint texts, click.
 struct Button_Spec {
@@ -56,7 +54,8 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(Gui_Context& context_, QWidget* p
     // The grid fills the band between title and buttons; its find bar opens above it.
     P_Grid = new QWidget(this);
     P_Grid->setObjectName(QStringLiteral("P_Grid"));
-    P_Grid->setGeometry(0, Title_Height, Client_Width, Client_Height - Title_Height - Button_Band_Height);
+    P_Grid->setGeometry(0, Title_Band_Height, Client_Width,
+                        Client_Height - Title_Band_Height - Button_Band_Height);
     auto* grid_layout = new QVBoxLayout(P_Grid);
     grid_layout->setContentsMargins(0, 0, 0, 0);
     grid_layout->setSpacing(0);

@@ -13,7 +13,6 @@
 namespace cfr::gui {
 namespace {
 
-constexpr int Body_Top = 69;
 constexpr int Client_Width = 620;
 constexpr int Client_Height = 460;
 constexpr int Stop_Wait_Ms = 5000; // the twin disconnects from the broker and shuts its server down
@@ -131,8 +130,8 @@ void TFTwin::FormShow() {
 
 void TFTwin::resizeEvent(QResizeEvent* event) {
     Base_Dialog::resizeEvent(event);
-    P_Body->setGeometry(0, Body_Top, width(), height() - Body_Top - 40);
-    P_Button->setGeometry(0, height() - 40, width(), 40);
+    P_Body->setGeometry(0, Title_Band_Height, width(), height() - Title_Band_Height - Button_Band_Height);
+    P_Button->setGeometry(0, height() - Button_Band_Height, width(), Button_Band_Height);
 }
 
 QString TFTwin::Program() const {

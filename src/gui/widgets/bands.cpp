@@ -6,7 +6,7 @@ namespace cfr::gui {
 
 Title_Band::Title_Band(QWidget* parent, const QString& sw_code, int code_pixels) : QWidget(parent) {
     setObjectName(QStringLiteral("P_Title"));
-    setFixedHeight(69);
+    setFixedHeight(Title_Band_Height);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -27,7 +27,7 @@ Title_Band::Title_Band(QWidget* parent, const QString& sw_code, int code_pixels)
 
 Button_Band::Button_Band(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P_Button"));
-    setFixedHeight(40);
+    setFixedHeight(Button_Band_Height);
 }
 
 Picture_Button::Picture_Button(QWidget* parent, const QString& object_name) : QPushButton(parent) {

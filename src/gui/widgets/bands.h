@@ -8,6 +8,10 @@
 
 namespace cfr::gui {
 
+// The heights every window's bands have: the title band at the top, the button band at the bottom.
+inline constexpr int Title_Band_Height = 69;
+inline constexpr int Button_Band_Height = 40;
+
 class Title_Band : public QWidget {
     Q_OBJECT
 public:

@@ -26,7 +26,7 @@ Base_Dialog::Base_Dialog(Gui_Context& context_, QWidget* parent, const QString& 
     else
         resize(client_width, client_height);
     P_Title = new Title_Band(this, Q(context.state.SW_Code));
-    P_Title->setGeometry(0, 0, client_width, 69);
+    P_Title->setGeometry(0, 0, client_width, Title_Band_Height);
 }
 
 void Base_Dialog::showEvent(QShowEvent* event) {
@@ -50,7 +50,7 @@ void Base_Dialog::Centre_On_Screen() {
 
 void Base_Dialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    P_Title->setGeometry(0, 0, width(), 69);
+    P_Title->setGeometry(0, 0, width(), Title_Band_Height);
 }
 
 } // namespace cfr::gui
