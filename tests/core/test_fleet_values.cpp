@@ -377,7 +377,7 @@ TEST(Fleet_Values, Keys_Of_Names_And_Addresses) {
     EXPECT_EQ(Fold_Device_Name("Linie-ÄÖÜ ŽŸ ΆΣΩ ЁЖЯ Ӏ"), "linie-äöü žÿ άσω ёжя ӏ");
     EXPECT_EQ(Fold_Device_Name("ß İ ı"), "ß İ ı"); // no simple pair that every disk agrees on
     EXPECT_EQ(Fleet_Address_Number("127.0.0.11"), 0x7F00000Bu);
-    EXPECT_EQ(Fleet_Address_Number("10.0.0.0"), 0x0A000000u);
+    EXPECT_EQ(Fleet_Address_Number("127.0.0.0"), 0x7F000000u);
     for (const char* refused : {"127.0.0.011", "00.1.1.1", "127.0.0.", "127.0.0.1.", "127.0.0.1 ", "0.1.2.3"})
         EXPECT_FALSE(Fleet_Address_Number(refused)) << refused;
 }

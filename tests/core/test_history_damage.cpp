@@ -232,7 +232,7 @@ TEST_F(History_Damage_Test, AnEditToAFileAndItsCopyIsFound) {
             Temp_Dir program;
             Write_Text(program / "job.xml", "<job/>");
             Deployment_Input input;
-            input.address = "10.0.0.1";
+            input.address = "127.0.0.41";
             input.job_file = (program / "job.xml").string();
             input.time = Stamp(4).time;
             ASSERT_TRUE(Write_Deployment_Record(dir.str(), input).ok);
@@ -326,7 +326,7 @@ TEST_F(History_Damage_Test, DeploymentRecordsNameAHeadOfTheChain) {
     Write_Text(program / "job.xml", "<job/>");
     const auto record = [&](long long seq, const std::string& sha, int minute) {
         Deployment_Input input;
-        input.address = "10.0.0.1";
+        input.address = "127.0.0.41";
         input.job_file = (program / "job.xml").string();
         input.time = Stamp(minute).time;
         input.history_seq = seq;
