@@ -485,7 +485,7 @@ TEST_F(Deployment_Test, RecordHoldsFilesAndFingerprints) {
 
 TEST_F(Deployment_Test, RecordSaysWhenTheFirmwareFileWasNotThere) {
     std::filesystem::remove(program / "SimR117.sim");
-    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("127.0.0.41", 0));
     ASSERT_TRUE(written.ok) << written.error;
     const Deployment_Record record = Read_Deployment_Record(written.folder);
     EXPECT_TRUE(record.firmware_missing);
@@ -494,7 +494,7 @@ TEST_F(Deployment_Test, RecordSaysWhenTheFirmwareFileWasNotThere) {
         std::string::npos);
     // With the file there the record says so too.
     Write_Text(program / "SimR117.sim", "firmware");
-    const Deployment_Write_Result whole = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 1));
+    const Deployment_Write_Result whole = Write_Deployment_Record(dir.str(), Input("127.0.0.41", 1));
     ASSERT_TRUE(whole.ok) << whole.error;
     EXPECT_FALSE(Read_Deployment_Record(whole.folder).firmware_missing);
 }
@@ -524,20 +524,20 @@ TEST_F(Deployment_Test, MissingFirmwareFileOnlyForOptionsThatSendFirmware) {
 }
 
 TEST_F(Deployment_Test, LastRecordPerAddress) {
-    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0)).ok);
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("127.0.0.41", 0)).ok);
     ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.2", 1)).ok);
-    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 2)).ok);
-    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("10.0.0.1", 2)).ok); // same second: own folder
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("127.0.0.41", 2)).ok);
+    ASSERT_TRUE(Write_Deployment_Record(dir.str(), Input("127.0.0.41", 2)).ok); // same second: own folder
     EXPECT_EQ(Read_Deployments(dir.str()).size(), 4u);
-    const auto last = Last_Deployment(dir.str(), "10.0.0.1");
+    const auto last = Last_Deployment(dir.str(), "127.0.0.41");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->time, Utc_Time_Text(Stamp(2).time));
     EXPECT_FALSE(Last_Deployment(dir.str(), "10.0.0.3"));
-    EXPECT_EQ(Last_Deployment(dir.str())->address, "10.0.0.1");
+    EXPECT_EQ(Last_Deployment(dir.str())->address, "127.0.0.41");
 }
 
 TEST_F(Deployment_Test, MissingOrReplacedBankIsNamed) {
-    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("127.0.0.41", 0));
     ASSERT_TRUE(written.ok);
     const std::filesystem::path folder = written.folder;
     std::filesystem::remove(folder / "bank3.bin");
@@ -551,7 +551,7 @@ TEST_F(Deployment_Test, MissingOrReplacedBankIsNamed) {
 
 TEST_F(Deployment_Test, AFolderThatCannotBeMadeIsReported) {
     Write_Text(dir / Deployments_Folder, "a file where the folder should be");
-    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("10.0.0.1", 0));
+    const Deployment_Write_Result written = Write_Deployment_Record(dir.str(), Input("127.0.0.41", 0));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.error.find(Deployments_Folder), std::string::npos) << written.error;
     EXPECT_TRUE(Read_Deployments(dir.str()).empty());
