@@ -126,9 +126,13 @@ std::optional<History_Entry> Entry_From_Line(std::string_view line, int number, 
     if (const Json_Value* changes = json.Member("changes")) entry.changes = Changes_From_Json(*changes);
     if (const Json_Value* damage = json.Member("damage"); damage && damage->type == Json_Value::Type::Array)
         for (const Json_Value& item : damage->items)
-            if (item.type == Json_Value::Type::Object)
+            if (item.type == Json_Value::Type::Object) {
+                // The program always writes a reason: one without is still damage this entry named.
+                std::string reason = item.String("reason");
+                if (reason.empty()) reason = "damage recorded without its reason";
                 entry.damage.push_back(
-                    {static_cast<int>(item.Integer("line", 0, INT_MAX)), item.String("reason"), 0});
+                    {static_cast<int>(item.Integer("line", 0, INT_MAX)), std::move(reason), 0});
+            }
     if (const Json_Value* unknown = json.Member("unknown");
         unknown && unknown->type == Json_Value::Type::Array)
         for (const Json_Value& item : unknown->items)
