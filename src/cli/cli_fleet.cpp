@@ -6,6 +6,7 @@
 #include "core/app/clock.h"
 #include "core/app/file_util.h"
 #include "core/app/program_dir.h"
+#include "core/app/report_text.h"
 #include "core/app/shared_state.h"
 #include "core/app/text_util.h"
 #include "core/fleet/fleet.h"
@@ -126,32 +127,6 @@ private:
     struct sigaction previous_pipe {};
 };
 
-std::string Json_Text(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char code[8];
-                std::snprintf(code, sizeof code, "\\u%04x", c);
-                out += code;
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 // Exit code 1 when a device asked does not answer: a script can tell.
 int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool ping, const Shared_State& state,
                std::ostream& out) {
@@ -178,7 +153,7 @@ int Run_Status(const Fleet& fleet, const std::vector<std::size_t>& rows, bool pi
 
 std::string Json_List(const std::vector<std::string>& items) {
     std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Json_Text(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Json_String(items[i]);
     return out + "]";
 }
 
@@ -203,8 +178,9 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
         if (event.step != Fleet_Step::Updater_Started && event.step != Fleet_Step::Updated) return;
         const bool end = event.step == Fleet_Step::Updated;
         if (json) {
-            out << "{\"device\":" << Json_Text(event.device) << ",\"address\":" << Json_Text(event.address)
-                << ",\"step\":" << Json_Text(end ? "end" : "started")
+            out << "{\"device\":" << Json_String(event.device)
+                << ",\"address\":" << Json_String(event.address)
+                << ",\"step\":" << Json_String(end ? "end" : "started")
                 << ",\"updated\":" << (event.ok ? "true" : "false");
             if (end) {
                 out << ",\"seconds\":" << Seconds_Text(event.update->seconds);
@@ -215,7 +191,7 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
                         << (exit.signal != 0 ? exit.signal : exit.code);
                 }
             }
-            out << ",\"text\":" << Json_Text(event.text) << "}\n";
+            out << ",\"text\":" << Json_String(event.text) << "}\n";
         } else {
             out << event.device << ' ' << event.address << ": " << event.text << '\n';
         }
@@ -230,10 +206,11 @@ int Run_Update(const Fleet& fleet, const std::vector<std::size_t>& rows, const F
         out << "{\"devices\":" << result.devices << ",\"updated\":" << result.done
             << ",\"updater_failed\":" << result.updater_failed
             << ",\"stopped\":" << (result.stopped ? "true" : "false");
-        if (!result.still_running.empty()) out << ",\"still_running\":" << Json_Text(result.still_running);
-        if (!result.failure.empty()) out << ",\"failure\":" << Json_Text(result.failure);
+        if (!result.still_running.empty()) out << ",\"still_running\":" << Json_String(result.still_running);
+        if (!result.failure.empty()) out << ",\"failure\":" << Json_String(result.failure);
         out << ",\"not_updated\":" << Json_List(result.not_done)
-            << ",\"text\":" << Json_Text(result.lines.empty() ? std::string() : result.lines.back()) << "}\n";
+            << ",\"text\":" << Json_String(result.lines.empty() ? std::string() : result.lines.back())
+            << "}\n";
     } else {
         for (const std::string& line : result.lines) out << line << '\n';
     }

@@ -69,15 +69,7 @@ int Run_Git(const std::vector<std::string>& arguments, std::string& output, std:
             break;
     }
     ::close(pipe_fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) {
-            error = std::strerror(errno);
-            return -1;
-        }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    error = "git ended by signal " + std::to_string(WTERMSIG(status));
-    return -1;
+    return Wait_For_Child(child, "git", error);
 }
 
 // A word for the shell git runs drivers with.

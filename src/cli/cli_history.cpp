@@ -96,15 +96,7 @@ int Run_And_Wait(const std::string& program, const std::vector<std::string>& arg
     }
     ::close(pipe_ends[1]);
     ::sigaction(SIGPIPE, &before, nullptr);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) {
-            error = std::strerror(errno);
-            return -1;
-        }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    error = "ended by signal " + std::to_string(WTERMSIG(status));
-    return -1;
+    return Wait_For_Child(child, "the report painter", error);
 }
 
 // The change report as PDF, painted by cfr117-report-pdf beside this program (the command line

@@ -26,6 +26,10 @@ struct Command {
 // The built-in English texts: the command line speaks English whatever language the windows use.
 const Shared_State& English_Texts();
 
+// Waits for a child the command started: its exit code, or -1 with `error` set (a signal ended it,
+// named after `what`, or the wait failed).
+int Wait_For_Child(int child, std::string_view what, std::string& error);
+
 int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err);
 int Compile_Command(const Arguments& args, std::ostream& out, std::ostream& err);
 int Inspect_Command(const Arguments& args, std::ostream& out, std::ostream& err);

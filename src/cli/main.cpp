@@ -5,17 +5,28 @@
 #include "core/app/version.h"
 #include "core/lang/text_table.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace cfr::cli {
 
 const Shared_State& English_Texts() {
-    static const Shared_State state = [] {
-        Shared_State built;
-        Fill_Default_Texts(built);
-        return built;
-    }();
-    return state;
+    return Built_In_Texts();
+}
+
+int Wait_For_Child(int child, std::string_view what, std::string& error) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return -1;
+        }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    error = std::string(what) + " ended by signal " + std::to_string(WTERMSIG(status));
+    return -1;
 }
 
 const std::vector<Command>& Commands() {

@@ -34,12 +34,7 @@ namespace {
 
 // The table readers word their messages from the text table; the built-in English texts serve.
 const Shared_State& Reader_State() {
-    static const Shared_State state = [] {
-        Shared_State built;
-        Fill_Default_Texts(built);
-        return built;
-    }();
-    return state;
+    return Built_In_Texts();
 }
 
 std::size_t Index(Diff_Section section) {

@@ -37,12 +37,7 @@ File_Kind Kind_Of(std::string_view bytes) {
 }
 
 const Shared_State& Reader_State() {
-    static const Shared_State state = [] {
-        Shared_State built;
-        Fill_Default_Texts(built);
-        return built;
-    }();
-    return state;
+    return Built_In_Texts();
 }
 
 const char* const Side_Names[3] = {"the common ancestor", "ours", "theirs"};

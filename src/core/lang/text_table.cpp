@@ -177,4 +177,13 @@ void Switch_Language_Texts(Shared_State& state, const std::string& language) {
     state.Language_Name = remembered;
 }
 
+const Shared_State& Built_In_Texts() {
+    static const Shared_State state = [] {
+        Shared_State built;
+        Fill_Default_Texts(built);
+        return built;
+    }();
+    return state;
+}
+
 } // namespace cfr

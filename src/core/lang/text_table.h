@@ -14,6 +14,9 @@ namespace cfr {
 
 // Clears the table and fills it with the 4200 built-in texts (a single blank where none is set).
 void Fill_Default_Texts(Shared_State& state);
+// The built-in English texts, filled once: for readers and commands that word messages without a
+// language of their own.
+const Shared_State& Built_In_Texts();
 
 // Decodes a language file into lines: UTF-8 or UTF-16 (LE or BE) after a byte-order mark,
 // Windows-1252 without one. CR LF, LF and CR all end a line.
